@@ -1,0 +1,127 @@
+#include "HarmonyTracker.h"
+#include "FrameFold.h"
+
+#include <cmath>
+
+namespace merok
+{
+
+namespace
+{
+    enum HandOff : int { idle = 0, frameWaiting = 1, resultsWaiting = 2 };
+    constexpr int sliceIntervalMs = 10;
+}
+
+HarmonyTracker::HarmonyTracker() = default;
+
+HarmonyTracker::~HarmonyTracker()
+{
+    if (registered)
+        pool->thread.removeTimeSliceClient (this);
+}
+
+void HarmonyTracker::prepare (double newSampleRate)
+{
+    if (registered)
+    {
+        pool->thread.removeTimeSliceClient (this);   // waits for a slice in progress
+        registered = false;
+    }
+
+    sampleRate = newSampleRate;
+
+    window.resize ((size_t) frameSize);
+    for (int n = 0; n < frameSize; ++n)
+        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * 6.2831855f * (1.0f / (float) frameSize));
+
+    ring.assign ((size_t) frameSize, 0.0f);
+    frame.assign ((size_t) frameSize, 0.0f);
+    fftData.assign ((size_t) frameSize * 2, 0.0f);
+    magnitudes.assign ((size_t) frameSize / 2 + 1, 0.0f);
+    writePos = 0;
+    hopCount = 0;
+
+    slowChroma.fill (0.0f);
+    tuningRe = tuningIm = 0.0;
+    key = {};
+    tuningCents = 0.0f;
+    sliceCount = 0;
+    snapshot = {};
+
+    state.exchange (idle);
+
+    pool->thread.addTimeSliceClient (this, 0);
+    if (! pool->thread.isThreadRunning())
+        pool->thread.startThread (juce::Thread::Priority::low);
+
+    registered = true;
+}
+
+void HarmonyTracker::handOff() noexcept
+{
+    if (state.load() == resultsWaiting)
+    {
+        snapshot = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
+        state.exchange (idle);
+    }
+
+    if (state.load() == idle)
+    {
+        const auto oldest = (size_t) writePos;
+        std::copy (ring.begin() + (std::ptrdiff_t) oldest, ring.end(), frame.begin());
+        std::copy (ring.begin(), ring.begin() + (std::ptrdiff_t) oldest, frame.begin() + (std::ptrdiff_t) (ring.size() - oldest));
+        state.exchange (frameWaiting);
+    }
+}
+
+int HarmonyTracker::useTimeSlice()
+{
+    analyseWaitingFrame();
+    return sliceIntervalMs;
+}
+
+bool HarmonyTracker::analyseWaitingFrame()
+{
+    const std::lock_guard<std::mutex> lock (analysisLock);
+
+    if (state.load() != frameWaiting)
+        return false;
+
+    analyseFrame();
+    state.exchange (resultsWaiting);
+    return true;
+}
+
+void HarmonyTracker::analyseFrame()
+{
+    for (size_t n = 0; n < (size_t) frameSize; ++n)
+        fftData[n] = frame[n] * window[n];
+    std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
+
+    fft.performRealOnlyForwardTransform (fftData.data(), true);
+
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+    {
+        const auto re = fftData[2 * k], im = fftData[2 * k + 1];
+        magnitudes[k] = std::sqrt (re * re + im * im);
+    }
+
+    const float hop = (float) hopSize / (float) sampleRate;
+    const float slowCoef = std::exp (-hop / 12.0f);   // 12 s smoothing
+
+    const auto fold = foldSpectrum (magnitudes.data(), sampleRate);
+
+    tuningRe = (tuningRe + fold.tuningRe) * slowCoef;
+    tuningIm = (tuningIm + fold.tuningIm) * slowCoef;
+
+    if (std::hypot (tuningRe, tuningIm) > 0.5)
+        tuningCents = (float) (std::atan2 (tuningIm, tuningRe) / juce::MathConstants<double>::twoPi * 100.0);
+
+    for (size_t i = 0; i < 12; ++i)
+        slowChroma[i] = slowCoef * slowChroma[i] + (1.0f - slowCoef) * fold.chroma[i];
+
+    if (++sliceCount % 4 == 0)
+        key = searchKey (slowChroma, key);
+}
+
+} // namespace merok

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "KeySearch.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace merok
+{
+
+/** Key, confidence and tuning of a mono signal.
+
+    Overlapping 8192-sample frames every 2048 samples are analysed on the process-wide
+    "Ardix analysis" thread. The audio thread and the analysis meet only through `state`:
+    0 idle -> 1 frame waiting (audio thread) -> 2 results waiting (analysis) -> 0 collected
+    (audio thread). The audio thread never waits: a hop that finds the analysis busy is skipped.
+
+    Threads: prepare [host thread, not during push]; push, snapshot [audio thread, wait-free];
+    useTimeSlice, analyseWaitingFrame [analysis side]. */
+class HarmonyTracker : public juce::TimeSliceClient
+{
+public:
+    static constexpr int fftOrder = 13;
+    static constexpr int frameSize = 1 << fftOrder;
+    static constexpr int hopSize = 2048;
+
+    struct Snapshot
+    {
+        int tonic = 0;
+        bool minor = false;
+        float confidence = 0.0f;
+        float tuningCents = 0.0f;
+        int sliceCount = 0;
+    };
+
+    /** Owns the one analysis thread shared by every tracker of the process. */
+    struct Pool
+    {
+        ~Pool() { thread.stopThread (4000); }
+        juce::TimeSliceThread thread { "Ardix analysis" };
+    };
+
+    HarmonyTracker();
+    ~HarmonyTracker() override;
+
+    void prepare (double newSampleRate);
+
+    void push (float sample) noexcept
+    {
+        ring[(size_t) writePos] = sample;
+        writePos = (writePos + 1) & (frameSize - 1);
+
+        if (++hopCount == hopSize)
+        {
+            hopCount = 0;
+            handOff();
+        }
+    }
+
+    /** The results as last collected at a hop. [audio thread] */
+    Snapshot snapshot;
+
+    int useTimeSlice() override;
+
+    /** Analyses the waiting frame, if any; returns true when it did. Lets an offline caller
+        keep up with the audio without waiting for the thread's next slice. [analysis side] */
+    bool analyseWaitingFrame();
+
+    /** The analysis thread this tracker runs on (shared by the process). */
+    juce::TimeSliceThread& analysisThread() noexcept { return pool->thread; }
+
+private:
+    void handOff() noexcept;
+    void analyseFrame();
+
+    juce::SharedResourcePointer<Pool> pool;
+
+    std::array<float, 12> slowChroma {};
+    double tuningRe = 0.0, tuningIm = 0.0;
+    KeyEstimate key;
+    float tuningCents = 0.0f;
+    int sliceCount = 0;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::vector<float> window, ring, frame, fftData, magnitudes;
+    int writePos = 0;
+    int hopCount = 0;
+    double sampleRate = 44100.0;
+
+    std::atomic<int> state { 0 };
+    static_assert (std::atomic<int>::is_always_lock_free);
+
+    bool registered = false;
+    std::mutex analysisLock;   // serialises analysis-side callers only; the audio thread never takes it
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonyTracker)
+};
+
+} // namespace merok

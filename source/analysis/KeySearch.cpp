@@ -1,0 +1,60 @@
+#include "KeySearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace merok
+{
+
+const std::array<float, 12> majorProfile { 2.8675f, -1.2525f, -0.0025f, -1.1525f, 0.8975f, 0.6075f,
+                                           -0.9625f, 1.7075f, -1.0925f, 0.1775f, -1.1925f, -0.6025f };
+const std::array<float, 12> minorProfile { 2.6208333f, -1.0291667f, -0.1891667f, 1.6708333f, -1.1091667f, -0.1791667f,
+                                           -1.1691667f, 1.0408333f, 0.2708333f, -1.0191667f, -0.3691667f, -0.5391667f };
+
+// Sums of squares of the centred profiles, so that each score is a Pearson correlation.
+constexpr float majorSumOfSquares = 19.146223f;
+constexpr float minorSumOfSquares = 16.007092f;
+
+KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous) noexcept
+{
+    float total = 0.0f;
+    for (auto v : chroma)
+        total += v;
+
+    if (total <= 1e-9f)
+        return { previous.tonic, previous.minor, 0.0f };
+
+    const float mean = total / 12.0f;
+    KeyEstimate result = previous;
+    float best = -2.0f;
+
+    for (int tonic = 0; tonic < 12; ++tonic)
+    {
+        std::array<float, 12> centred {};
+        float sumSquares = 0.0f;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            centred[(size_t) i] = chroma[(size_t) ((i + tonic) % 12)] - mean;
+            sumSquares += centred[(size_t) i] * centred[(size_t) i];
+        }
+
+        float majorDot = 0.0f, minorDot = 0.0f;
+        for (size_t i = 0; i < 12; ++i)
+        {
+            majorDot += majorProfile[i] * centred[i];
+            minorDot += minorProfile[i] * centred[i];
+        }
+
+        const float majorScore = majorDot / std::sqrt (sumSquares * majorSumOfSquares + 1e-12f);
+        const float minorScore = minorDot / std::sqrt (sumSquares * minorSumOfSquares + 1e-12f);
+
+        if (majorScore > best) { result.tonic = tonic; result.minor = false; best = majorScore; }
+        if (minorScore > best) { result.tonic = tonic; result.minor = true;  best = minorScore; }
+    }
+
+    result.confidence = std::clamp ((best - 0.3f) * 2.0f, 0.0f, 1.0f);
+    return result;
+}
+
+} // namespace merok

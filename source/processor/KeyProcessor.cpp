@@ -1,0 +1,129 @@
+#include "KeyProcessor.h"
+#include "ParameterHelpers.h"
+#include "VoiceProfile.h"
+
+namespace merok
+{
+
+KeyProcessor::KeyProcessor()
+    : ProcessorBase (BusesProperties()
+                         .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
+                         .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
+                         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false))
+{
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
+                                                                  createParameterLayout (readVoiceDefault()));
+}
+
+KeyProcessor::~KeyProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout KeyProcessor::createParameterLayout (float voiceDefault)
+{
+    using Bool = juce::AudioParameterBool;
+    using Float = juce::AudioParameterFloat;
+    const juce::NormalisableRange<float> unit (0.0f, 1.0f);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (range ("voix_hz", "Voice (Hz)", 60.0f, 800.0f, voiceDefault, "Hz", 1, 200.0f),
+                std::make_unique<Bool> (juce::ParameterID { "bypass", 1 }, "Bypass", false),
+                std::make_unique<Bool> (juce::ParameterID { "duck", 1 }, "Duck", false),
+                pct ("duck_depth", "Duck depth", 0.6f),
+                std::make_unique<Bool> (juce::ParameterID { "pm_on", 1 }, "Premaster", false),
+                std::make_unique<Float> (juce::ParameterID { "pm_queue", 1 }, "Premaster 808 tail", unit, 0.0f),
+                std::make_unique<Float> (juce::ParameterID { "pm_qlen", 1 }, "Premaster tail length", unit, 0.3f),
+                std::make_unique<Float> (juce::ParameterID { "pm_eclat", 1 }, "Premaster sparkle", unit, 0.0f));
+    return layout;
+}
+
+const std::vector<Preset>& KeyProcessor::presets() const
+{
+    static const std::vector<Preset> list { Preset { "Init", {} } };
+    return list;
+}
+
+void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    // A name the user gave on the panel wins over the host's track name.
+    if (apvts->state.getProperty ("link_name").toString().isNotEmpty())
+        return;
+
+    ProcessorBase::updateTrackProperties (properties);
+}
+
+void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    if (const auto saved = apvts->state.getProperty ("link_name").toString(); saved.isNotEmpty())
+        setLinkName (saved);
+
+    if (getLinkName().isEmpty())
+        setLinkName (productWord() + " " + juce::String (linkSlot + 1));
+
+    transport.sampleRate = sampleRate;
+    monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
+
+    tracker.prepare (sampleRate);
+    publication.prepare (sampleRate);
+
+    setLatencySamples (0);
+}
+
+void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
+{
+    const int n = input.getNumSamples();
+    const int channels = input.getNumChannels();
+
+    if (monoMix.size() < (size_t) n)
+        monoMix.resize ((size_t) n);   // only when the host exceeds the announced block size
+
+    const float scale = 1.0f / (float) juce::jmax (1, channels);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int ch = 0; ch < channels; ++ch)
+            sum += input.getSample (ch, i);
+        monoMix[(size_t) i] = sum * scale;
+    }
+}
+
+void KeyProcessor::publishKeyWhenDue (int numSamples) noexcept
+{
+    if (! publication.advance (numSamples))
+        return;
+
+    const auto& s = tracker.snapshot;
+    keyCode.store (publishedKeyCode (s));
+    keyConfidence.store (s.confidence);
+    tuningCents.store (s.tuningCents);
+}
+
+void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    auto input = getBusBuffer (buffer, true, 0);
+    const int n = buffer.getNumSamples();
+
+    auto* playHead = getPlayHead();
+    transport.capture (playHead != nullptr ? playHead->getPosition() : juce::nullopt, n);
+
+    fillMonoMix (input);
+    inputPeak.store (decayedPeak (inputPeak.load(), input));
+
+    for (int i = 0; i < n; ++i)
+        tracker.push (monoMix[(size_t) i]);
+
+    publishKeyWhenDue (n);
+}
+
+juce::AudioProcessorEditor* KeyProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+} // namespace merok
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new merok::KeyProcessor();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ProcessorBase.h"
+#include "analysis/HarmonyTracker.h"
+#include "analysis/ResultPublication.h"
+
+namespace merok
+{
+
+/** The Ardix Key processor: listens to the track and publishes its key, confidence, tuning
+    and input level. The audio passes through unchanged.
+
+    Threads: construction, state and track properties [message thread]; prepareToPlay
+    [host thread, never during processBlock]; processBlock [audio thread: no lock, no wait,
+    no allocation after prepare]; the published atomics may be read from any thread. */
+class KeyProcessor : public ProcessorBase
+{
+public:
+    KeyProcessor();
+    ~KeyProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using ProcessorBase::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    juce::AudioProcessorEditor* createEditor() override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+
+    int linkKind() const override { return 1; }
+    juce::String ghostWord() const override { return "KEY"; }
+    const std::vector<Preset>& presets() const override;
+
+    /** The processor's harmony tracker; offline callers drive its analysis through it. */
+    HarmonyTracker& harmonyTracker() noexcept { return tracker; }
+
+    // Published results: written by the audio thread, read anywhere.
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<int> keyCode { -1 };
+    std::atomic<int> chordCode { -1 };
+    std::atomic<float> keyConfidence { 0.0f };
+    std::atomic<float> tuningCents { 0.0f };
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
+    void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
+    void publishKeyWhenDue (int numSamples) noexcept;
+
+    HarmonyTracker tracker;
+    PublicationClock publication;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
+};
+
+} // namespace merok

@@ -1,0 +1,107 @@
+#include "ProcessorBase.h"
+#include "StateBlob.h"
+
+namespace merok
+{
+
+juce::int64 drawLinkToken()
+{
+    // One generator per thread, seeded randomly on first use there.
+    thread_local juce::Random generator;
+    return (generator.nextInt64() & std::numeric_limits<juce::int64>::max()) | 1;
+}
+
+ProcessorBase::ProcessorBase (const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      linkToken (drawLinkToken()),
+      linkName (std::make_shared<const juce::String>())
+{
+}
+
+ProcessorBase::~ProcessorBase() = default;
+
+juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
+{
+    return apvts != nullptr ? apvts->getParameter ("bypass") : nullptr;
+}
+
+juce::String ProcessorBase::productWord() const
+{
+    const auto name = getName();
+    return name.startsWithIgnoreCase ("Ardix ") ? name.substring (6) : name;
+}
+
+juce::String ProcessorBase::getLinkName() const
+{
+    return *std::atomic_load (&linkName);
+}
+
+void ProcessorBase::setLinkName (const juce::String& newName)
+{
+    std::atomic_store (&linkName, std::make_shared<const juce::String> (newName));
+}
+
+juce::String ProcessorBase::linkNameForTrack (const juce::String& trackName) const
+{
+    if (trackName.isEmpty())
+        return {};
+
+    return trackName + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + productWord();
+}
+
+void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
+{
+    const auto name = linkNameForTrack (properties.name);
+
+    if (name.isNotEmpty())
+        setLinkName (name);
+}
+
+bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto isMonoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
+    if (layout.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    if (! isMonoOrStereo (layout.getMainInputChannelSet()))
+        return false;
+
+    if (layout.inputBuses.size() > 1)
+    {
+        const auto& sidechain = layout.inputBuses.getReference (1);
+
+        if (! sidechain.isDisabled() && ! isMonoOrStereo (sidechain))
+            return false;
+    }
+
+    return true;
+}
+
+void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (apvts == nullptr)
+        return;
+
+    // copyState brings every parameter into its PARAM child under the state's lock.
+    if (auto xml = apvts->copyState().createXml())
+        stateblob::write (*xml, destData);
+}
+
+void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (apvts == nullptr)
+        return;
+
+    auto xml = stateblob::read (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+        return;
+
+    apvts->replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+} // namespace merok

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Transport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace merok
+{
+
+struct Preset
+{
+    juce::String name;
+    std::vector<std::pair<juce::String, float>> values;
+};
+
+/** What every plug-in of the suite shares towards the host: name and single program, bus
+    rules, bypass, saved state, and the instance's identity in the suite links.
+
+    Threads: the constructor, state calls, track properties and the hooks run on the message
+    thread; `transport` and `monoMix` belong to the audio path; `linkName` may be read from any
+    thread and is replaced whole. */
+class ProcessorBase : public juce::AudioProcessor
+{
+public:
+    explicit ProcessorBase (const BusesProperties& buses);
+    ~ProcessorBase() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Ardix Key"; }
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 4.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Ardix"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    // Hooks that suite editors may call.
+    virtual int linkKind() const { return 0; }
+    virtual void keySourcePicked (const juce::String&) {}
+    virtual juce::StringArray infoLines (bool /*french*/) const { return {}; }
+    virtual juce::String ghostWord() const = 0;
+    virtual const std::vector<Preset>& presets() const = 0;
+    virtual bool presetNamesFollowLanguage() const { return false; }
+    virtual juce::StringArray presetGroups (bool /*french*/) const { return {}; }
+    virtual int presetGroupOf (int /*presetIndex*/) const { return -1; }
+    virtual double scopeWindowPpq() const { return transport.barLengthPpq; }
+    virtual float scopeCurve (double /*ppq*/) const { return -1.0f; }
+    virtual juce::String scopeLabel() const { return {}; }
+    virtual void afterUserPresetLoaded() {}
+    virtual void afterPresetApplied (int) {}
+    virtual void beforePresetApplied (int) {}
+    virtual juce::String presetExtraSnapshot() const { return {}; }
+    virtual void presetExtraRestore (const juce::String&) {}
+
+    //==============================================================================
+    /** The name without a leading "Ardix ": "Key". */
+    juce::String productWord() const;
+
+    /** The link name as last replaced; safe from any thread. */
+    juce::String getLinkName() const;
+    /** Replaces the link name as a whole. */
+    void setLinkName (const juce::String& newName);
+
+    /** Track name + " · " + product word, or empty when the host gives no name. */
+    juce::String linkNameForTrack (const juce::String& trackName) const;
+
+    bool splashDone = false;
+    int linkSlot = -1;
+    const juce::int64 linkToken;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    Transport transport;
+
+protected:
+    std::vector<float> monoMix;
+
+private:
+    std::shared_ptr<const juce::String> linkName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
+};
+
+/** A random positive 64-bit token with its lowest bit set, so never 0. */
+juce::int64 drawLinkToken();
+
+} // namespace merok

@@ -1,0 +1,36 @@
+#include "Transport.h"
+
+namespace merok
+{
+
+void Transport::capture (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept
+{
+    bool tookHostPpq = false;
+
+    if (position.hasValue())
+    {
+        if (auto hostBpm = position->getBpm(); hostBpm.hasValue() && *hostBpm > 20.0 && *hostBpm < 400.0)
+            bpm = *hostBpm;
+
+        if (auto sig = position->getTimeSignature(); sig.hasValue() && sig->numerator > 0 && sig->denominator > 0)
+            barLengthPpq = sig->numerator * 4.0 / sig->denominator;
+
+        playing = position->getIsPlaying();
+
+        if (auto samples = position->getTimeInSamples(); samples.hasValue())
+            timeInSamples = *samples;
+
+        if (auto ppq = position->getPpqPosition(); ppq.hasValue() && playing)
+        {
+            ppqAtBlockStart = *ppq;
+            tookHostPpq = true;
+        }
+    }
+
+    if (! tookHostPpq)
+        ppqAtBlockStart = freeRunPpq;
+
+    freeRunPpq = ppqAtBlockStart + numSamples * bpm / 60.0 / sampleRate;
+}
+
+} // namespace merok

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace merok
+{
+
+/** The host transport as the audio path sees it, captured once per block. [audio thread] */
+struct Transport
+{
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    double barLengthPpq = 4.0;      // quarter notes per bar
+    bool playing = false;
+    juce::int64 timeInSamples = 0;  // host timeline position of the block's first sample
+    double ppqAtBlockStart = 0.0;
+    double freeRunPpq = 0.0;        // position at the end of the previous block
+
+    /** Takes what the host supplies and keeps the rest; when the host stops or gives no
+        musical position, the quarter-note position runs on at the last known tempo. */
+    void capture (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples) noexcept;
+};
+
+} // namespace merok

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "processor/KeyProcessor.h"
+
+#include <functional>
+
+namespace ardix::analyse
+{
+
+/** One key publication as the plug-in makes it. */
+struct Publication
+{
+    double time = 0.0;          // seconds of audio processed
+    int keyCode = -1;
+    float confidence = 0.0f;
+    float tuningCents = 0.0f;
+};
+
+/** Runs the plug-in's own processor over audio offline, in host-sized blocks with a playing
+    transport. After each block the waiting analysis frame is analysed at once, as the
+    analysis thread would have done long before the next hop in a host, so that what comes
+    out is what the plug-in publishes, without waiting for the thread's 10 ms schedule. */
+class OfflineRun
+{
+public:
+    OfflineRun (double sampleRate, int blockSize);
+    ~OfflineRun();
+
+    /** Processes one block of at most blockSize frames (1 or 2 channels); calls `onPublication`
+        whenever the processor publishes its key. */
+    void process (const juce::AudioBuffer<float>& block, const std::function<void (const Publication&)>& onPublication);
+
+    double secondsProcessed() const noexcept { return (double) position / sampleRate; }
+    merok::KeyProcessor& processor() noexcept { return keyProcessor; }
+
+private:
+    struct PlayingHead;
+
+    const double sampleRate;
+    const int blockSize;
+    merok::KeyProcessor keyProcessor;
+    std::unique_ptr<PlayingHead> playHead;
+    juce::AudioBuffer<float> work;
+    merok::PublicationClock publication;   // the processor's own schedule, to know when it published
+    juce::int64 position = 0;
+};
+
+} // namespace ardix::analyse
