@@ -62,6 +62,9 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
 
     tracker.prepare (sampleRate);
+    chords.prepare (sampleRate);
+    // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
+    chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
     publication.prepare (sampleRate);
 
     setLatencySamples (0);
@@ -83,6 +86,27 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
         for (int ch = 0; ch < channels; ++ch)
             sum += input.getSample (ch, i);
         monoMix[(size_t) i] = sum * scale;
+    }
+}
+
+void KeyProcessor::feedChords (const juce::AudioBuffer<float>& input) noexcept
+{
+    if (! chords.isPrepared() || input.getNumChannels() == 0)
+        return;
+
+    const int n = input.getNumSamples();
+    const float* left = input.getReadPointer (0);
+
+    if (input.getNumChannels() >= 2)
+    {
+        const float* right = input.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+            chords.push (0.5f * (left[i] + right[i]));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            chords.push (left[i]);
     }
 }
 
@@ -113,6 +137,8 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int i = 0; i < n; ++i)
         tracker.push (monoMix[(size_t) i]);
 
+    feedChords (input);
+    chordCode.store (chords.chord.load());
     publishKeyWhenDue (n);
 }
 

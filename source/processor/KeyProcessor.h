@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessorBase.h"
+#include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
 #include "analysis/ResultPublication.h"
 
@@ -42,12 +43,17 @@ public:
     std::atomic<float> tuningCents { 0.0f };
     static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
+    /** Samples by which the chord result lags the audio it was heard in. */
+    juce::int64 chordLatency = 0;
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples) noexcept;
+    void feedChords (const juce::AudioBuffer<float>& input) noexcept;
 
     HarmonyTracker tracker;
+    chords::Tracker chords;
     PublicationClock publication;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
