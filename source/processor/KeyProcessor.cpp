@@ -140,6 +140,20 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     feedChords (input);
     chordCode.store (chords.chord.load());
     publishKeyWhenDue (n);
+
+    fillOutputsBeyondInput (buffer, input.getNumChannels());
+}
+
+void KeyProcessor::fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept
+{
+    // A mono input is heard on both sides; the host leaves whatever it had in the other outputs.
+    for (int ch = inputChannels; ch < getTotalNumOutputChannels() && ch < buffer.getNumChannels(); ++ch)
+    {
+        if (inputChannels > 0)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
 }
 
 juce::AudioProcessorEditor* KeyProcessor::createEditor()

@@ -51,6 +51,7 @@ private:
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples) noexcept;
     void feedChords (const juce::AudioBuffer<float>& input) noexcept;
+    void fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
 
     HarmonyTracker tracker;
     chords::Tracker chords;

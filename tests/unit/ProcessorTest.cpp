@@ -252,9 +252,9 @@ TEST (KeyProcessor, audioPassesThroughBitExactAtEveryRateAndBlockSizeWithoutAllo
                     }
 
                     EXPECT_EQ (allocated, 0) << rate << " Hz, block " << n;
-                    for (int ch = 0; ch < 2; ++ch)
+                    for (int ch = 0; ch < 2; ++ch)   // a mono input is heard on both sides
                         for (int i = 0; i < n; ++i)
-                            ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i)) << rate << " Hz, block " << n;
+                            ASSERT_EQ (block.getSample (ch, i), input.getSample (channels == 1 ? 0 : ch, i)) << rate << " Hz, block " << n;
 
                     if (channels == 1)
                         p.getBus (true, 0)->setNumberOfChannels (2);
