@@ -3,6 +3,7 @@
 #include "ProcessorBase.h"
 #include "analysis/HarmonyTracker.h"
 #include "analysis/ResultPublication.h"
+#include "diag/KeyEvents.h"
 
 namespace merok
 {
@@ -46,9 +47,11 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples) noexcept;
+    void pushDiagnostics (int numSamples) noexcept;
 
     HarmonyTracker tracker;
     PublicationClock publication;
+    ardix::diag::KeyEvents diagnostics;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
 };

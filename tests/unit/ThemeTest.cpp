@@ -1,3 +1,4 @@
+#include "processor/KeyProcessor.h"
 #include "settings/Settings.h"
 #include "settings/ThemeMap.h"
 #include "settings/ThemeNames.h"
@@ -148,6 +149,13 @@ TEST_F (ThemeTest, firstPaletteReadsTheThemeFromTheSettings)
 
     EXPECT_EQ (ui::themeId(), 3);
     EXPECT_EQ (hex (vx::accent), hex (juce::Colour (0xFFFF7A2E)));
+}
+
+TEST_F (ThemeTest, keyProcessorSwitchesSoftThemingOn)
+{
+    ASSERT_FALSE (ui::softTheme());
+    const merok::KeyProcessor processor;
+    EXPECT_TRUE (ui::softTheme());
 }
 
 TEST (ThemeMap, themeZeroIsTheIdentityAndEveryThemeKeepsAlpha)
