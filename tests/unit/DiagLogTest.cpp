@@ -72,6 +72,7 @@ TEST_F (DiagLogTest, withoutTheMarkerFileNothingIsLoggedOrCreated)
         {
             Log log;
             EXPECT_FALSE (log.isEnabled());
+            EXPECT_FALSE (log.isThreadRunning());
             log.push (1, "KEY_POS", "Key", 1.0f, 2.0f);
             log.flush();
         }
@@ -90,6 +91,8 @@ TEST_F (DiagLogTest, theSessionHeaderFollowsEarlierContentAndTheEventsFollowInOr
     {
         Log log;
         ASSERT_TRUE (log.isEnabled());
+        EXPECT_TRUE (log.isThreadRunning());
+        EXPECT_EQ (log.getThreadName(), "Ardix diag");
         log.push (0x1234abcd, "ABCDEFGHIJKLMNOPQRST", "first", 0.5f, -1.234f);
         log.push (0x000f, "KEY_POS", "second", 7.0f, 512.0f);
         log.flush();
@@ -117,6 +120,20 @@ TEST_F (DiagLogTest, theSessionHeaderFollowsEarlierContentAndTheEventsFollowInOr
         EXPECT_GE (line.time, before - 0.001);
         EXPECT_LE (line.time, after + 0.001);
     }
+}
+
+TEST_F (DiagLogTest, theWriterThreadAppendsWaitingEventsOnItsOwn)
+{
+    marker().create();
+    Log log;
+    log.push (9, "KEY_CTL", "Key", 10.0f, -1.0f);
+
+    // The writer wakes every 200 ms; a loaded machine gets ample time.
+    for (int attempt = 0; attempt < 500 && eventLines().empty(); ++attempt)
+        juce::Thread::sleep (20);
+
+    ASSERT_EQ (eventLines().size(), 1u);
+    EXPECT_EQ (eventLines()[0].tag, "KEY_CTL");
 }
 
 TEST_F (DiagLogTest, eventsFromSeveralAudioThreadsAtOnceAllReachTheFileWholeAndInOrder)
