@@ -47,10 +47,12 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples) noexcept;
-    void pushDiagnostics (int numSamples) noexcept;
 
     HarmonyTracker tracker;
     PublicationClock publication;
+
+    // Diagnostics events, once a second of audio while the log is on.
+    void pushDiagnostics (int numSamples) noexcept;
     ardix::diag::KeyEvents diagnostics;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
