@@ -26,11 +26,15 @@ namespace
         return (int) juce::jlimit (0L, (long) lastTheme, std::strtol (text, nullptr, 10));
     }
 
-    /** var's integer conversion clamped to the theme ids; clamped as a double first so that a
-        value beyond the int range (1e300 in a hand-edited file) still means the last theme. */
+    /** The value as an integer, clamped to the theme ids. Clamped before it is narrowed to an
+        int, so that a number beyond the int range (1e300 or 4294967298 in a hand-edited file)
+        still means the last theme rather than whatever the cast makes of it. */
     int themeFromVar (const juce::var& value)
     {
-        return (int) juce::jlimit (0.0, (double) lastTheme, (double) value);
+        if (value.isDouble())
+            return (int) juce::jlimit (0.0, (double) lastTheme, (double) value);
+
+        return (int) juce::jlimit ((juce::int64) 0, (juce::int64) lastTheme, (juce::int64) value);
     }
 
     juce::var readFile()

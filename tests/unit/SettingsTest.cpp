@@ -95,6 +95,7 @@ TEST_F (SettingsTest, themeFromTheFileIsClampedAndFallsBackToZero)
         { R"({"theme": -1})", 0 },
         { R"({"theme": 2.7})", 2 },
         { R"({"theme": 1e300})", 4 },
+        { R"({"theme": 4294967298})", 4 },   // an int cast alone would make it 2
         { R"({"theme": "1"})", 1 },
         { R"({"lang": "fr"})", 0 },
         { R"([1, 2])", 0 },
