@@ -1,6 +1,7 @@
 #include "KeyProcessor.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
+#include "settings/ThemeState.h"
 
 namespace merok
 {
@@ -11,6 +12,8 @@ KeyProcessor::KeyProcessor()
                          .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
                          .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false))
 {
+    ui::softTheme() = true;   // in this plug-in the suite's themes are always on
+
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
 }
@@ -140,7 +143,7 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     feedChords (input);
     chordCode.store (chords.chord.load());
     publishKeyWhenDue (n);
-
+    pushDiagnostics (n);
     fillOutputsBeyondInput (buffer, input.getNumChannels());
 }
 
@@ -154,6 +157,19 @@ void KeyProcessor::fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int
         else
             buffer.clear (ch, 0, buffer.getNumSamples());
     }
+}
+
+void KeyProcessor::pushDiagnostics (int numSamples) noexcept
+{
+    ardix::diag::KeyBlockFacts block;
+    block.numSamples = numSamples;
+    block.sampleRate = transport.sampleRate;
+    block.timeInSamples = transport.timeInSamples;
+    block.offline = isNonRealtime();
+    block.playing = transport.playing;
+    block.beatActive = false;        // read beatActive here once the beat module publishes it
+    block.controllerAgeMs = -1.0f;   // the controller heartbeat's age, once the production link exists
+    diagnostics.afterBlock (diagLog, linkToken, block);
 }
 
 juce::AudioProcessorEditor* KeyProcessor::createEditor()

@@ -4,6 +4,7 @@
 #include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
 #include "analysis/ResultPublication.h"
+#include "diag/KeyEvents.h"
 
 namespace merok
 {
@@ -56,6 +57,10 @@ private:
     HarmonyTracker tracker;
     chords::Tracker chords;
     PublicationClock publication;
+
+    // Diagnostics events, once a second of audio while the log is on.
+    void pushDiagnostics (int numSamples) noexcept;
+    ardix::diag::KeyEvents diagnostics;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
 };

@@ -14,6 +14,7 @@ juce::int64 drawLinkToken()
 ProcessorBase::ProcessorBase (const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       linkToken (drawLinkToken()),
+      diagLog (ardix::diag::Log::get()),
       linkName (std::make_shared<const juce::String>())
 {
 }
