@@ -9,6 +9,7 @@
 //
 // It runs in the caller's working directory and environment.
 
+#include "AllocationCount.h"
 #include "processor/KeyProcessor.h"
 #include "settings/Settings.h"
 
@@ -20,9 +21,6 @@
 
 namespace
 {
-    thread_local bool countingAllocations = false;   // counts this thread only: the log and analysis threads allocate freely
-    thread_local int allocations = 0;
-
     int setSetting (const char* key, const char* json)
     {
         merok::Settings::set (key, juce::JSON::fromString (json));
@@ -46,31 +44,22 @@ namespace
             std::printf ("%lld\n", (long long) processors.back()->linkToken);
         }
 
-        countingAllocations = true;
-        for (int b = 0; b < blocks; ++b)
-            for (auto& processor : processors)
-            {
-                buffer.clear();
-                processor->processBlock (buffer, midi);
-            }
-        countingAllocations = false;
+        int allocations = 0;
+        {
+            const ardix::test::AllocationCount count;
+            for (int b = 0; b < blocks; ++b)
+                for (auto& processor : processors)
+                {
+                    buffer.clear();
+                    processor->processBlock (buffer, midi);
+                }
+            allocations = count.count();
+        }
 
         std::printf ("allocations %d\n", allocations);
         return 0;
     }
 }
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "analysis/HarmonyTracker.h"
 #include "analysis/ResultPublication.h"
 #include "KeyTestSet.h"
+#include "TrackerFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,6 @@ using namespace ardix::test;
 
 namespace
 {
-    int keyPublishedAtTheEnd (const std::vector<float>& audio)
-    {
-        merok::HarmonyTracker tracker;
-        tracker.prepare (44100.0);
-        for (size_t i = 0; i < audio.size(); ++i)
-        {
-            tracker.push (audio[i]);
-            if (i % 512 == 511)
-                tracker.analyseWaitingFrame();
-        }
-        return merok::publishedKeyCode (tracker.snapshot);
-    }
-
     bool isAFifthAbove (int found, int expected)
     {
         return found >= 0 && (found >= 12) == (expected >= 12) && found % 12 == (expected % 12 + 7) % 12;
@@ -38,7 +26,7 @@ TEST (KeyAccuracy, renderedPiecesInAll24KeysAreNamedRightAndErrorsDoNotLeanAFift
         const auto audio = renderMidi (piece.parts, piece.bpm, temp.folder, piece.name);
         ASSERT_FALSE (audio.empty()) << "fluidsynth could not render " << piece.name;
 
-        const int found = keyPublishedAtTheEnd (audio);
+        const int found = keyPublishedAfter (audio);
         if (found == piece.keyCode)
             ++right;
         else

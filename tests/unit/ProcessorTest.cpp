@@ -1,40 +1,14 @@
 #include "processor/KeyProcessor.h"
 #include "processor/ParameterHelpers.h"
+#include "AllocationCount.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
 
 using merok::KeyProcessor;
 using merok::Transport;
-
-//==============================================================================
-// Counts heap allocations made by the current thread while a scope asks for it.
-namespace
-{
-    thread_local bool countingAllocations = false;
-    thread_local int allocations = 0;
-
-    struct AllocationCount
-    {
-        AllocationCount() { allocations = 0; countingAllocations = true; }
-        ~AllocationCount() { countingAllocations = false; }
-        int count() const { return allocations; }
-    };
-}
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+using ardix::test::AllocationCount;
 
 //==============================================================================
 namespace
