@@ -1,0 +1,129 @@
+#include "BeatModule.h"
+
+#include <cmath>
+
+namespace merok::prodfilter
+{
+
+namespace
+{
+    constexpr int controlInterval = 16;   // samples between coefficient updates
+
+    inline float glideLog (float value, float target, float f) noexcept
+    {
+        return std::exp (std::log (target) + (std::log (value) - std::log (target)) * f);
+    }
+
+    inline float glideLinear (float value, float target, float f) noexcept
+    {
+        return target + (value - target) * f;
+    }
+}
+
+void BeatModule::prepare (double sampleRate) noexcept
+{
+    filter.prepare (sampleRate);
+    glidePer16 = std::pow (filter.smoothing, (float) controlInterval);
+    mixStep = (float) (1.0 / (0.03 * sampleRate));
+    holdSamples = (std::int32_t) (0.3 * sampleRate);
+
+    mix = 0.0f;
+    idleSamples = holdSamples;
+    autoGain.prepare (sampleRate);
+    ducking.prepare (sampleRate);
+}
+
+void BeatModule::processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept
+{
+    dose.samples += length;
+    if (targets.active)
+    {
+        dose.presence += (double) length * targets.presenceDose;
+        dose.dips += (double) length * targets.dipsDose;
+    }
+
+    filter.highPassTarget = targets.highPassHz;
+    filter.lowPassTarget = targets.lowPassHz;
+    filter.presenceTarget = targets.presence;
+    filter.dipsTarget = targets.dips;
+    filter.bellHz = targets.bellHz;
+    filter.bellTarget = targets.bell;
+
+    float* left = block.left + offset;
+    float* right = block.right != nullptr ? block.right + offset : nullptr;
+
+    bool runFilter = true;
+    if (mix <= 0.0f)
+    {
+        if (filterTargetsNeutral (targets, filter.lowPassMax))
+        {
+            idleSamples = holdSamples;
+            runFilter = false;
+        }
+        else
+        {
+            filter.resetToRest();
+            autoGain.reset();
+        }
+    }
+
+    if (runFilter)
+        filterChunk (left, right, length);
+
+    const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / filter.sampleRate;
+    ducking.process (left, right, length,
+                     { targets.duckDepthDb, targets.duckPeriod, targets.duckShape, targets.duckStereoOffset },
+                     startPpq, block.bpm);
+}
+
+void BeatModule::glideAndCountIdle() noexcept
+{
+    auto& f = filter;
+    f.highPassHz = glideLog (f.highPassHz, f.highPassTarget, glidePer16);
+    f.lowPassHz = glideLog (f.lowPassHz, f.lowPassTarget, glidePer16);
+    f.presence = glideLinear (f.presence, f.presenceTarget, glidePer16);
+    f.dips = glideLinear (f.dips, f.dipsTarget, glidePer16);
+    f.bell = glideLinear (f.bell, f.bellTarget, glidePer16);
+    f.update();
+
+    const bool restful = f.highPassTarget <= 20.5f && f.lowPassTarget >= f.lowPassMax - 1.0f
+                      && f.presenceTarget <= 0.0001f && f.dipsTarget <= 0.0001f && f.bellTarget <= 0.0001f
+                      && f.highPassHz <= 20.5f && f.lowPassHz >= f.lowPassMax - 1.0f
+                      && f.presence <= 0.0001f && f.dips <= 0.0001f && f.bell <= 0.0001f;
+
+    idleSamples = restful ? idleSamples + controlInterval : 0;
+}
+
+void BeatModule::filterChunk (float* left, float* right, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+    {
+        if (i % controlInterval == 0)
+            glideAndCountIdle();
+
+        const float engageTarget = idleSamples < holdSamples ? 1.0f : 0.0f;
+        if (engageTarget > mix)
+            mix = std::min (1.0f, mix + mixStep);
+        else if (engageTarget < mix)
+            mix = std::max (0.0f, mix - mixStep);
+
+        const float xLeft = left[i];
+        const float yLeft = filter.process (0, xLeft);
+
+        if (right == nullptr)
+        {
+            const float threshold = autoGain.advance (std::abs (xLeft), std::abs (yLeft));
+            left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
+            continue;
+        }
+
+        const float xRight = right[i];
+        const float yRight = filter.process (1, xRight);
+        const float threshold = autoGain.advance (std::max (std::abs (xLeft), std::abs (xRight)),
+                                                  std::max (std::abs (yLeft), std::abs (yRight)));
+        left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
+        right[i] = xRight + (autoGain.apply (yRight, threshold) - xRight) * mix;
+    }
+}
+
+} // namespace merok::prodfilter

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "AutoGain.h"
+#include "ChunkPlan.h"
+#include "ChunkTargets.h"
+#include "Ducking.h"
+#include "Filter.h"
+
+#include <cstdint>
+
+namespace merok::prodfilter
+{
+
+/** One block of the track's audio as the beat module works on it, in place. */
+struct BeatBlock
+{
+    float* left = nullptr;
+    float* right = nullptr;    // null with a mono input: channel 0 alone is processed
+    int numSamples = 0;
+    bool playing = false;
+    std::int64_t timeInSamples = 0;
+    double ppqAtBlockStart = 0.0;
+    double bpm = 120.0;
+};
+
+/** Sums over the processed chunks, for the diagnostics: samples, and samples weighted by the
+    presence and dips amounts the controller asked for. */
+struct BeatDose
+{
+    double samples = 0.0, presence = 0.0, dips = 0.0;
+};
+
+/** The beat module: the filter chain crossfaded in over the dry signal, the automatic gain and
+    the ducking, steered chunk by chunk (512-sample cells of the timeline while the host plays).
+
+    Disengaged (neutral targets, mix 0) it runs no filter and leaves the audio bit for bit as it
+    was. A non-neutral chunk restarts the chain from rest and fades it in over 30 ms; once targets
+    and values are all back to neutral for 0.3 s it fades out over 30 ms.
+
+    Threads: prepare [host thread, not during process]; process [audio thread: no lock, no wait,
+    no allocation]; filter.publishDips [the processor's timer]. */
+class BeatModule
+{
+public:
+    void prepare (double sampleRate) noexcept;
+
+    /** Runs the block; `targetsFor (cell)` gives the ChunkTargets of a chunk (cell -1 while the
+        host is stopped). Returns whether any chunk was active. */
+    template <typename TargetsForCell>
+    bool process (const BeatBlock& block, TargetsForCell&& targetsFor, BeatDose& dose) noexcept
+    {
+        bool anyActive = false;
+
+        for (int offset = 0; offset < block.numSamples;)
+        {
+            const auto chunk = chunkAt (block.playing, block.timeInSamples, offset, block.numSamples);
+            const ChunkTargets targets = targetsFor (chunk.cell);
+            anyActive = anyActive || targets.active;
+            processChunk (block, offset, chunk.length, targets, dose);
+            offset += chunk.length;
+        }
+
+        return anyActive;
+    }
+
+    bool engaged() const noexcept { return mix > 0.0f; }
+
+    Filter filter;
+    AutoGain autoGain;
+    Ducking ducking;
+
+    float mix = 0.0f;          // 0 dry .. 1 processed
+    float mixStep = 0.0f;
+    std::int32_t idleSamples = 13230;
+    std::int32_t holdSamples = 13230;
+
+private:
+    void processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept;
+    void filterChunk (float* left, float* right, int length) noexcept;
+    void glideAndCountIdle() noexcept;
+
+    float glidePer16 = 0.0f;   // smoothing^16
+};
+
+} // namespace merok::prodfilter

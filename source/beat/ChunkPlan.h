@@ -1,0 +1,31 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace merok::prodfilter
+{
+
+/** A stretch of the block that one set of settings applies to. */
+struct Chunk
+{
+    int length;
+    std::int64_t cell;   // timeline cell of 512 samples; -1 while the host is stopped
+};
+
+constexpr int chunkCellSamples = 512;
+
+/** The chunk starting `offset` samples into a block of `numSamples`: while playing, up to the
+    end of the 512-sample cell that holds it; while stopped, the rest of the block. */
+inline Chunk chunkAt (bool playing, std::int64_t blockPosition, int offset, int numSamples) noexcept
+{
+    const int rest = numSamples - offset;
+    if (! playing)
+        return { rest, -1 };
+
+    const auto p = blockPosition + offset;
+    const auto cell = p / chunkCellSamples;   // truncated toward zero, as the controller counts
+    return { (int) std::min<std::int64_t> (rest, chunkCellSamples * (cell + 1) - p), cell };
+}
+
+} // namespace merok::prodfilter

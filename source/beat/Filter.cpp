@@ -1,0 +1,130 @@
+#include "Filter.h"
+#include "StateVariableStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace merok::prodfilter
+{
+
+namespace
+{
+    constexpr float pi = 3.1415927f;
+    constexpr float butterworthK1 = 1.847759f;    // the two sections of a 4th-order Butterworth
+    constexpr float butterworthK2 = 0.7653669f;
+    constexpr float presenceK = 1.0f / 0.7f;
+    constexpr float bellK = 1.0f / 0.9f;
+    constexpr float dipK = 1.0f / 6.0f;
+    constexpr float presenceHz = 2500.0f;
+
+    enum StateIndex { highPass1 = 0, highPass2 = 2, lowPass1 = 4, lowPass2 = 6, presenceStage = 8, dip0 = 10, bellStage = 18 };
+}
+
+void Filter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    lowPassMax = (float) std::min (0.47 * newSampleRate, 21000.0);
+    smoothing = (float) std::exp (-1.0 / (0.03 * newSampleRate));
+
+    highPassTarget = 20.0f;
+    lowPassTarget = lowPassMax;
+    presenceTarget = dipsTarget = bellTarget = 0.0f;
+
+    // The dips in force were tuned for the previous rate: take the record over again.
+    lastDipSeq = -1;
+    resetToRest();
+}
+
+void Filter::resetToRest() noexcept
+{
+    for (auto& channel : states)
+        channel.fill (0.0f);
+
+    highPassHz = 20.0f;
+    lowPassHz = lowPassMax;
+    presence = dips = bell = 0.0f;
+    update();
+}
+
+void Filter::update() noexcept
+{
+    const auto sr = (float) sampleRate;
+    const float h = highPassHz > 20.5f ? highPassHz : 5.0f;
+
+    gHighPass = std::tan (pi * std::min (0.45f * sr, h) / sr);
+    gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
+    gPresence = std::tan (pi * presenceHz / sr);
+    gBell = std::tan (pi * bellHz / sr);
+    takeOverDips();
+}
+
+void Filter::takeOverDips() noexcept
+{
+    const auto seq = dipSeq.load (std::memory_order_acquire);
+    if ((seq & 1) != 0 || seq == lastDipSeq)
+        return;
+
+    std::array<float, numDips> freq, gain;
+    for (int i = 0; i < numDips; ++i)
+    {
+        freq[(size_t) i] = dipFreqHz[(size_t) i].load (std::memory_order_relaxed);
+        gain[(size_t) i] = dipGainDb[(size_t) i].load (std::memory_order_relaxed);
+    }
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (dipSeq.load (std::memory_order_relaxed) != seq)
+        return;   // torn by a writer: the next update() tries again
+
+    lastDipSeq = seq;
+    const auto sr = (float) sampleRate;
+
+    for (size_t i = 0; i < (size_t) numDips; ++i)
+    {
+        dipDepth[i] = (freq[i] > 20.0f && gain[i] > 0.05f) ? 1.0f - std::pow (10.0f, -gain[i] / 20.0f) : 0.0f;
+        gDip[i] = std::tan (pi * std::min (0.45f * sr, std::max (20.0f, freq[i])) / sr);
+    }
+}
+
+void Filter::publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept
+{
+    dipSeq.fetch_add (1, std::memory_order_acq_rel);   // odd: inside
+    std::atomic_thread_fence (std::memory_order_release);
+
+    for (size_t i = 0; i < (size_t) numDips; ++i)
+    {
+        dipFreqHz[i].store (frequenciesHz[i], std::memory_order_relaxed);
+        dipGainDb[i].store (cutsDb[i], std::memory_order_relaxed);
+    }
+
+    dipSeq.fetch_add (1, std::memory_order_release);   // even: stable
+}
+
+float Filter::process (int channel, float x) noexcept
+{
+    auto& s = states[(size_t) channel];
+
+    float h = svfStep (x, gHighPass, butterworthK1, s[highPass1], s[highPass1 + 1]).high;
+    h = svfStep (h, gHighPass, butterworthK2, s[highPass2], s[highPass2 + 1]).high;
+    float y = svfStep (h, gLowPass, butterworthK1, s[lowPass1], s[lowPass1 + 1]).low;
+    y = svfStep (y, gLowPass, butterworthK2, s[lowPass2], s[lowPass2 + 1]).low;
+
+    if (presenceOn())
+        y -= 0.25f * presence * presenceK * svfStep (y, gPresence, presenceK, s[presenceStage], s[presenceStage + 1]).band;
+
+    if (bellOn())
+        y -= bell * bellK * svfStep (y, gBell, bellK, s[bellStage], s[bellStage + 1]).band;
+
+    if (dipsOn())
+    {
+        for (int i = 0; i < numDips; ++i)
+        {
+            const auto d = (size_t) i;
+            if (dipDepth[d] > 0.0f)
+                y -= dipDepth[d] * dips * dipK * svfStep (y, gDip[d], dipK, s[(size_t) (dip0 + 2 * i)], s[(size_t) (dip0 + 2 * i + 1)]).band;
+        }
+    }
+
+    return y;
+}
+
+} // namespace merok::prodfilter

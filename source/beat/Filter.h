@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace merok::prodfilter
+{
+
+/** The beat module's filter chain: 4th-order Butterworth high-pass and low-pass, the fixed
+    presence dip at 2500 Hz, the movable dip and four narrow resonance dips. It holds the current
+    control values (the module glides them towards its targets), derives the coefficients from
+    them in update(), and runs one sample of one channel through the chain.
+
+    The resonance dips arrive through a sequence-locked record: the resonance finder writes it
+    with publishDips(), update() takes a new set over when a stable one is there and otherwise
+    keeps the last one; neither side ever waits.
+
+    Threads: prepare, resetToRest, update, process [audio thread, wait-free, no allocation];
+    publishDips [one writer thread, the processor's timer]. */
+class Filter
+{
+public:
+    static constexpr int numDips = 4;
+    static constexpr int numChannels = 2;
+
+    /** Rate-dependent values; the chain then rests (neutral values, cleared states). */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Neutral control values, cleared states, fresh coefficients. */
+    void resetToRest() noexcept;
+
+    /** Coefficients from the current values; takes over a new stable dip set when there is one. */
+    void update() noexcept;
+
+    /** One sample of `channel` (0 or 1) through the stages that the current values switch on. */
+    float process (int channel, float x) noexcept;
+
+    /** Writes a new dip set (frequencies in Hz, cuts in dB; 0 = no dip). [writer thread] */
+    void publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept;
+
+    bool presenceOn() const noexcept { return presence > 0.0001f; }
+    bool bellOn() const noexcept { return bell > 0.0001f; }
+    bool dipsOn() const noexcept { return dips > 0.0001f; }
+
+    double sampleRate = 44100.0;
+    float lowPassMax = 20000.0f;
+
+    float highPassTarget = 20.0f, lowPassTarget = 20000.0f, presenceTarget = 0.0f;
+    float highPassHz = 20.0f, lowPassHz = 20000.0f, presence = 0.0f;
+    float smoothing = 0.0f;   // per-sample glide coefficient, a 30 ms time constant
+    float dipsTarget = 0.0f, dips = 0.0f;
+    float bellTarget = 0.0f, bell = 0.0f;
+    float bellHz = 400.0f;
+
+    float gBell = 0.0f, gHighPass = 0.0f, gLowPass = 0.0f, gPresence = 0.0f;
+    std::array<float, numDips> gDip {};
+    std::array<float, numDips> dipDepth {};
+
+    // The dip hand-off record; dipSeq is odd while the writer is inside it.
+    std::array<std::atomic<float>, numDips> dipFreqHz {};
+    std::array<std::atomic<float>, numDips> dipGainDb {};
+    std::atomic<std::int64_t> dipSeq { 0 };
+    std::int64_t lastDipSeq = -1;
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free);
+
+    // Per channel, two state words per stage: high-pass 1, 2, low-pass 1, 2, presence, dips 0..3, movable dip.
+    static constexpr int numStates = 20;
+    std::array<std::array<float, numStates>, numChannels> states {};
+
+private:
+    void takeOverDips() noexcept;
+};
+
+} // namespace merok::prodfilter
