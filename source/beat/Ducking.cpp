@@ -8,13 +8,20 @@ namespace merok::prodfilter
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+    constexpr float twoPi = 6.2831853f;
+    constexpr float log2Of10Over20 = 0.16609640f;   // 10^(x/20) = 2^(x * this)
 
-    /** The level 0..1 at phase phi (periods): 1 a quarter period in, 0 three quarters in. */
-    inline double wave (double phi, double steepness, double norm) noexcept
+    /** The level 0..1 at phase phi (periods): 1 a quarter period in, 0 three quarters in. The
+        phase runs on in double; the wave itself needs only single precision. */
+    inline float wave (double phi, float steepness, float norm) noexcept
     {
-        const double cycle = phi - std::floor (phi);
-        return 0.5 + 0.5 * std::tanh (steepness * std::sin (twoPi * cycle)) * norm;
+        const auto cycle = (float) (phi - std::floor (phi));
+        return 0.5f + 0.5f * std::tanh (steepness * std::sin (twoPi * cycle)) * norm;
+    }
+
+    inline float gainOf (float level, float depthDb) noexcept
+    {
+        return std::exp2 (-(1.0f - level) * depthDb * log2Of10Over20);
     }
 }
 
@@ -40,24 +47,23 @@ void Ducking::process (float* left, float* right, int numSamples, const Control&
     const double period = std::clamp ((double) control.period, 0.0625, 4.0);
     const double phase0 = startPpq / period;
     const double step = bpm / 60.0 / duckRate / period;
-    // In double: a huge shape from a controller still gives a finite steepness.
-    const double steepness = 6.0 * (double) control.shape * (double) control.shape + 0.05;
-    const double norm = 1.0 / std::tanh (steepness);
+    // Beyond 1e6 the wave is a square to float precision; the cap keeps any shape a controller
+    // sends (even 1e30) finite.
+    const auto steepness = (float) std::min (6.0 * (double) control.shape * (double) control.shape + 0.05, 1.0e6);
+    const float norm = 1.0f / std::tanh (steepness);
     const auto follow = (float) (1.0 - std::exp (-1.0 / (0.0012 * duckRate)));
 
     for (int i = 0; i < numSamples; ++i)
     {
         duckDepth = target + (duckDepth - target) * duckDepthCoef;
         const double phi = phase0 + i * step;
-        const double depthOver20 = duckDepth / 20.0;
-
-        const auto gainLeft = (float) std::pow (10.0, -(1.0 - wave (phi, steepness, norm)) * depthOver20);
+        const float gainLeft = gainOf (wave (phi, steepness, norm), duckDepth);
         duckGainLeft += (gainLeft - duckGainLeft) * follow;
         left[i] *= duckGainLeft;
 
         if (right != nullptr)
         {
-            const auto gainRight = (float) std::pow (10.0, -(1.0 - wave (phi - control.stereoOffset, steepness, norm)) * depthOver20);
+            const float gainRight = gainOf (wave (phi - control.stereoOffset, steepness, norm), duckDepth);
             duckGainRight += (gainRight - duckGainRight) * follow;
             right[i] *= duckGainRight;
         }

@@ -1,5 +1,4 @@
 #include "Filter.h"
-#include "StateVariableStage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,7 @@ namespace
     constexpr float dipK = 1.0f / 6.0f;
     constexpr float presenceHz = 2500.0f;
 
-    enum StateIndex { highPass1 = 0, highPass2 = 2, lowPass1 = 4, lowPass2 = 6, presenceStage = 8, dip0 = 10, bellStage = 18 };
+    enum StateIndex { highPass1State = 0, highPass2State = 2, lowPass1State = 4, lowPass2State = 6, presenceState = 8, dip0State = 10, bellState = 18 };
 }
 
 void Filter::prepare (double newSampleRate) noexcept
@@ -55,6 +54,13 @@ void Filter::update() noexcept
     gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
     gPresence = std::tan (pi * presenceHz / sr);
     gBell = std::tan (pi * bellHz / sr);
+
+    highPass1.set (gHighPass, butterworthK1);
+    highPass2.set (gHighPass, butterworthK2);
+    lowPass1.set (gLowPass, butterworthK1);
+    lowPass2.set (gLowPass, butterworthK2);
+    presenceStage.set (gPresence, presenceK);
+    bellStage.set (gBell, bellK);
     takeOverDips();
 }
 
@@ -82,6 +88,7 @@ void Filter::takeOverDips() noexcept
     {
         dipDepth[i] = (freq[i] > 20.0f && gain[i] > 0.05f) ? 1.0f - std::pow (10.0f, -gain[i] / 20.0f) : 0.0f;
         gDip[i] = std::tan (pi * std::min (0.45f * sr, std::max (20.0f, freq[i])) / sr);
+        dipStages[i].set (gDip[i], dipK);
     }
 }
 
@@ -103,16 +110,16 @@ float Filter::process (int channel, float x) noexcept
 {
     auto& s = states[(size_t) channel];
 
-    float h = svfStep (x, gHighPass, butterworthK1, s[highPass1], s[highPass1 + 1]).high;
-    h = svfStep (h, gHighPass, butterworthK2, s[highPass2], s[highPass2 + 1]).high;
-    float y = svfStep (h, gLowPass, butterworthK1, s[lowPass1], s[lowPass1 + 1]).low;
-    y = svfStep (y, gLowPass, butterworthK2, s[lowPass2], s[lowPass2 + 1]).low;
+    float h = svfStep (x, highPass1, s[highPass1State], s[highPass1State + 1]).high;
+    h = svfStep (h, highPass2, s[highPass2State], s[highPass2State + 1]).high;
+    float y = svfStep (h, lowPass1, s[lowPass1State], s[lowPass1State + 1]).low;
+    y = svfStep (y, lowPass2, s[lowPass2State], s[lowPass2State + 1]).low;
 
     if (presenceOn())
-        y -= 0.25f * presence * presenceK * svfStep (y, gPresence, presenceK, s[presenceStage], s[presenceStage + 1]).band;
+        y -= 0.25f * presence * presenceK * svfStep (y, presenceStage, s[presenceState], s[presenceState + 1]).band;
 
     if (bellOn())
-        y -= bell * bellK * svfStep (y, gBell, bellK, s[bellStage], s[bellStage + 1]).band;
+        y -= bell * bellK * svfStep (y, bellStage, s[bellState], s[bellState + 1]).band;
 
     if (dipsOn())
     {
@@ -120,7 +127,7 @@ float Filter::process (int channel, float x) noexcept
         {
             const auto d = (size_t) i;
             if (dipDepth[d] > 0.0f)
-                y -= dipDepth[d] * dips * dipK * svfStep (y, gDip[d], dipK, s[(size_t) (dip0 + 2 * i)], s[(size_t) (dip0 + 2 * i + 1)]).band;
+                y -= dipDepth[d] * dips * dipK * svfStep (y, dipStages[d], s[(size_t) (dip0State + 2 * i)], s[(size_t) (dip0State + 2 * i + 1)]).band;
         }
     }
 

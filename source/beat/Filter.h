@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StateVariableStage.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -70,6 +72,10 @@ public:
 
 private:
     void takeOverDips() noexcept;
+
+    // The stages' coefficients as update() derives them from the g values above.
+    SvfCoefficients highPass1, highPass2, lowPass1, lowPass2, presenceStage, bellStage;
+    std::array<SvfCoefficients, numDips> dipStages {};
 };
 
 } // namespace merok::prodfilter

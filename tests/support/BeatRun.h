@@ -15,7 +15,7 @@ struct BeatRun
 {
     static constexpr double rate = 48000.0;
 
-    explicit BeatRun (int blockSize = 512) : blockSize (blockSize) { module.prepare (rate); }
+    explicit BeatRun (int samplesPerBlock = 512) : blockSize (samplesPerBlock) { module.prepare (rate); }
 
     /** Processes left/right in place with the targets `targetsFor (cell)` gives. */
     bool run (std::vector<float>& left, std::vector<float>& right,

@@ -1,0 +1,86 @@
+// Cost of the beat module per stereo block at 48 kHz: fully engaged with every stage on, and
+// disengaged (no controller). The counter percent_of_core is the share of one core that one
+// stereo instance takes in real time; ns_per_sample is per stereo sample frame.
+
+#include "beat/BeatModule.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    using namespace merok::prodfilter;
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    ChunkTargets everyStageOn()
+    {
+        ChunkTargets t;
+        t.active = true;
+        t.highPassHz = 60.0f;
+        t.lowPassHz = 9000.0f;
+        t.presence = 1.0f;
+        t.dips = 1.0f;
+        t.bellHz = 700.0f;
+        t.bell = 0.3f;
+        t.duckDepthDb = 12.0f;
+        t.duckPeriod = 0.5f;
+        t.duckShape = 0.7f;
+        t.duckStereoOffset = 0.25f;
+        return t;
+    }
+
+    void runModule (benchmark::State& state, const ChunkTargets& targets)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        BeatModule module;
+        module.prepare (rate);
+        module.filter.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+
+        juce::Random random (1);
+        std::vector<float> noiseLeft (blockSize), noiseRight (blockSize), left (blockSize), right (blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            noiseLeft[(size_t) i] = random.nextFloat() - 0.5f;
+            noiseRight[(size_t) i] = random.nextFloat() - 0.5f;
+        }
+        BeatDose dose;
+        std::int64_t position = 0;
+
+        for (auto _ : state)
+        {
+            // The block is refilled each time (the copyOfStereoBlock baseline is that copy alone).
+            std::copy (noiseLeft.begin(), noiseLeft.end(), left.begin());
+            std::copy (noiseRight.begin(), noiseRight.end(), right.begin());
+
+            BeatBlock block { left.data(), right.data(), blockSize, true, position, position / rate * 2.0, 120.0 };
+            benchmark::DoNotOptimize (module.process (block, [&] (std::int64_t) { return targets; }, dose));
+            benchmark::ClobberMemory();
+            position += blockSize;
+        }
+
+        const auto perIteration = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+        state.counters["ns_per_sample"] = benchmark::Counter (blockSize * 1e-9, perIteration);
+        // CPU seconds per second of audio, in percent.
+        state.counters["percent_of_core"] = benchmark::Counter (blockSize / rate / 100.0, perIteration);
+    }
+}
+
+static void beatModuleFullyEngaged (benchmark::State& state) { runModule (state, everyStageOn()); }
+BENCHMARK (beatModuleFullyEngaged);
+
+static void beatModuleDisengaged (benchmark::State& state) { runModule (state, neutralTargets (std::min (0.47f * (float) rate, 21000.0f))); }
+BENCHMARK (beatModuleDisengaged);
+
+static void beatModuleFiltersOnly (benchmark::State& state)
+{
+    auto t = everyStageOn();
+    t.duckDepthDb = 0.0f;
+    runModule (state, t);
+}
+BENCHMARK (beatModuleFiltersOnly);
