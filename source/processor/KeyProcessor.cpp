@@ -1,6 +1,9 @@
 #include "KeyProcessor.h"
+#include "ChordCells.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
+#include "link/ProductionLink.h"
+#include "link/Registry.h"
 
 namespace merok
 {
@@ -55,14 +58,23 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (const auto saved = apvts->state.getProperty ("link_name").toString(); saved.isNotEmpty())
         setLinkName (saved);
 
+    // The entry is claimed once; anew only if another instance took it over meanwhile.
+    if (heldLinkSlot() < 0)
+        linkSlot = link::claimSlot (linkToken);
+
     if (getLinkName().isEmpty())
         setLinkName (productWord() + " " + juce::String (linkSlot + 1));
+
+    publishLinkName();
+    link::prod::productionBlock();   // maps the production link now rather than on the audio thread
 
     transport.sampleRate = sampleRate;
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
 
     tracker.prepare (sampleRate);
     publication.prepare (sampleRate);
+    loudness.prepare (sampleRate);
+    chordLatency = chordLatencySamples (chordDecimation (sampleRate));
 
     setLatencySamples (0);
 }
@@ -86,13 +98,15 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
     }
 }
 
-void KeyProcessor::publishKeyWhenDue (int numSamples) noexcept
+void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
 {
     if (! publication.advance (numSamples))
         return;
 
     const auto& s = tracker.snapshot;
-    keyCode.store (publishedKeyCode (s));
+    const int key = publishedKeyCode (s);
+    link::writeKey (heldSlot, s.confidence, s.tuningCents, key);
+    keyCode.store (key);
     keyConfidence.store (s.confidence);
     tuningCents.store (s.tuningCents);
 }
@@ -108,12 +122,44 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     transport.capture (playHead != nullptr ? playHead->getPosition() : juce::nullopt, n);
 
     fillMonoMix (input);
+
+    // Registry upkeep: heartbeat and level envelope, at the next free cell while stopped.
+    const int heldSlot = heldLinkSlot();
+    link::heartbeat (heldSlot);
+    link::pushPeaks (heldSlot, transport.playing ? transport.timeInSamples : -1, monoMix.data(), n);
+
     inputPeak.store (decayedPeak (inputPeak.load(), input));
 
     for (int i = 0; i < n; ++i)
         tracker.push (monoMix[(size_t) i]);
 
-    publishKeyWhenDue (n);
+    fileChordCells (heldSlot, n);
+    publishKeyWhenDue (n, heldSlot);
+    meterLoudness (input, heldSlot);
+}
+
+void KeyProcessor::fileChordCells (int heldSlot, int numSamples) noexcept
+{
+    if (! transport.playing)
+        return;
+
+    const int chord = chordCode.load();
+    const auto span = chordCellSpan (transport.timeInSamples, numSamples, chordLatency, link::prod::cellSamples);
+
+    for (auto cell = span.first; cell <= span.last; ++cell)
+        link::prod::writeChordCell (heldSlot, linkToken, cell, chord);
+}
+
+void KeyProcessor::meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept
+{
+    // Mono meters channel 0 on both sides; without channels the mono mix holds silence.
+    const int channels = block.getNumChannels();
+    const float* left = channels > 0 ? block.getReadPointer (0) : monoMix.data();
+    const float* right = channels > 1 ? block.getReadPointer (1) : left;
+
+    loudness.process (left, right, block.getNumSamples(), transport.playing, transport.timeInSamples,
+                      [this, heldSlot] (juce::int64 cell, float power)
+                      { link::prod::writePowerCell (heldSlot, linkToken, cell, power); });
 }
 
 juce::AudioProcessorEditor* KeyProcessor::createEditor()

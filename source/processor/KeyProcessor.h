@@ -2,6 +2,7 @@
 
 #include "ProcessorBase.h"
 #include "analysis/HarmonyTracker.h"
+#include "analysis/LoudnessMeter.h"
 #include "analysis/ResultPublication.h"
 
 namespace merok
@@ -45,10 +46,16 @@ public:
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
-    void publishKeyWhenDue (int numSamples) noexcept;
+    void publishKeyWhenDue (int numSamples, int heldSlot) noexcept;
+
+    // Suite links: chord and loudness cells filed in the production link.
+    void fileChordCells (int heldSlot, int numSamples) noexcept;
+    void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 
     HarmonyTracker tracker;
     PublicationClock publication;
+    LoudnessMeter loudness;
+    juce::int64 chordLatency = 0;   // samples by which the chord result lags the audio
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
 };
