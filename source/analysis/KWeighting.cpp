@@ -5,44 +5,46 @@
 namespace merok
 {
 
+// The constants are the analogue prototypes of the BS.1770 stages, fitted for the bilinear
+// design below, which gives back the standard's 48 kHz coefficients exactly. The RBJ cookbook
+// shelf and high-pass with the same constants do not: the shelf comes out up to 0.44 dB low
+// around 1.5 kHz and the high-pass 0.04 dB low in its pass band, so readers would get loudness
+// that disagrees with every other BS.1770 meter.
+
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
+    constexpr double pi = 3.141592653589793238462643383279;
 }
 
 Biquad kWeightingShelf (double sampleRate) noexcept
 {
-    const double w0 = twoPi * 1681.974450955533 / sampleRate;
-    const double A = std::pow (10.0, 3.999843853973347 / 40.0);
+    const double K = std::tan (pi * 1681.974450955533 / sampleRate);
     const double Q = 0.7071752369554196;
-    const double alpha = std::sin (w0) / (2.0 * Q);
-    const double c = std::cos (w0);
-    const double rootA = std::sqrt (A);
+    const double highGain = std::pow (10.0, 3.999843853973347 / 20.0);
+    const double bandGain = std::pow (highGain, 0.4996667741545416);
+    const double a0 = 1.0 + K / Q + K * K;
 
-    const double a0 = (A + 1.0) - (A - 1.0) * c + 2.0 * rootA * alpha;
     Biquad f;
-    f.b0 = A * ((A + 1.0) + (A - 1.0) * c + 2.0 * rootA * alpha) / a0;
-    f.b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0;
-    f.b2 = A * ((A + 1.0) + (A - 1.0) * c - 2.0 * rootA * alpha) / a0;
-    f.a1 = 2.0 * ((A - 1.0) - (A + 1.0) * c) / a0;
-    f.a2 = ((A + 1.0) - (A - 1.0) * c - 2.0 * rootA * alpha) / a0;
+    f.b0 = (highGain + bandGain * K / Q + K * K) / a0;
+    f.b1 = 2.0 * (K * K - highGain) / a0;
+    f.b2 = (highGain - bandGain * K / Q + K * K) / a0;
+    f.a1 = 2.0 * (K * K - 1.0) / a0;
+    f.a2 = (1.0 - K / Q + K * K) / a0;
     return f;
 }
 
 Biquad kWeightingHighPass (double sampleRate) noexcept
 {
-    const double w0 = twoPi * 38.13547087602444 / sampleRate;
+    const double K = std::tan (pi * 38.13547087602444 / sampleRate);
     const double Q = 0.5003270373238773;
-    const double alpha = std::sin (w0) / (2.0 * Q);
-    const double c = std::cos (w0);
+    const double a0 = 1.0 + K / Q + K * K;
 
-    const double a0 = 1.0 + alpha;
     Biquad f;
-    f.b0 = (1.0 + c) / 2.0 / a0;
-    f.b1 = -(1.0 + c) / a0;
-    f.b2 = f.b0;
-    f.a1 = -2.0 * c / a0;
-    f.a2 = (1.0 - alpha) / a0;
+    f.b0 = 1.0;
+    f.b1 = -2.0;
+    f.b2 = 1.0;
+    f.a1 = 2.0 * (K * K - 1.0) / a0;
+    f.a2 = (1.0 - K / Q + K * K) / a0;
     return f;
 }
 

@@ -21,7 +21,8 @@ struct Biquad
 };
 
 /** The two stages of the BS.1770 K-weighting (the shelving pre-filter, then the high-pass),
-    designed with the RBJ formulas for `sampleRate`, states cleared. */
+    designed for `sampleRate` by the bilinear transform; at 48 kHz they are the standard's own
+    coefficients. States cleared. */
 Biquad kWeightingShelf (double sampleRate) noexcept;
 Biquad kWeightingHighPass (double sampleRate) noexcept;
 

@@ -5,7 +5,8 @@
 //
 //   claim TOKEN              -> "slot N"           name SLOT KIND TEXT
 //   find TEXT EXCLUDE        -> "found N"          beat SLOT
-//   hold SLOT MS             beats every 50 ms for MS ms (negative: until killed)
+//   hold SLOT MS             -> "holding", then beats every 50 ms for MS ms (negative: until killed);
+//                            SLOT "claimed" is the entry of the last claim
 //   wait-until MS            sleeps until that wall-clock time
 //   peaks SLOT START N       pushes N samples -(i + 1) / 1024 at START (negative: continue)
 //   key SLOT CONFIDENCE TUNING CODE                   release SLOT TOKEN
@@ -32,6 +33,7 @@
 namespace
 {
     std::int64_t fixedNow = 0;
+    int lastClaimed = -1;
     std::int64_t fixedClock() noexcept { return fixedNow; }
 
     void say (const std::string& line)
@@ -50,6 +52,7 @@ namespace
 
     void hold (int slot, long long ms)
     {
+        say ("holding");
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
         while (ms < 0 || std::chrono::steady_clock::now() < end)
         {
@@ -91,11 +94,15 @@ namespace
         const auto real = [&] (std::size_t i) { return std::stof (a.at (i)); };
         const auto is = [&] (const char* name, std::size_t args) { return a[0] == name && n == args + 1; };
 
-        if (is ("claim", 1))          say ("slot " + std::to_string (link::claimSlot (num (1))));
+        if (is ("claim", 1))
+        {
+            lastClaimed = link::claimSlot (num (1));
+            say ("slot " + std::to_string (lastClaimed));
+        }
         else if (is ("name", 3))      link::setName ((int) num (1), juce::String::fromUTF8 (a[3].c_str()), (int) num (2));
         else if (is ("find", 2))      say ("found " + std::to_string (link::findByName (juce::String::fromUTF8 (a[1].c_str()), (int) num (2))));
         else if (is ("beat", 1))      link::heartbeat ((int) num (1));
-        else if (is ("hold", 2))      hold ((int) num (1), num (2));
+        else if (is ("hold", 2))      hold (a[1] == "claimed" ? lastClaimed : (int) num (1), num (2));
         else if (is ("wait-until", 1)) sleepUntil (num (1));
         else if (is ("key", 4))       link::writeKey ((int) num (1), real (2), real (3), (int) num (4));
         else if (is ("release", 2))   link::releaseSlot ((int) num (1), num (2));
