@@ -343,3 +343,26 @@ TEST (KeyProcessorLinks, garbageLeftInTheBlocksByAnotherProcessNeverMakesItWrite
 
     p.setPlayHead (nullptr);
 }
+
+TEST (KeyProcessorLinks, chordCellsLagTheTimelineByTheChordLatency)
+{
+    struct Rate { double hz; std::int64_t latency; };
+    for (const auto& r : { Rate { 44100.0, 19661 }, Rate { 48000.0, 19661 }, Rate { 96000.0, 44237 }, Rate { 22050.0, 9830 } })
+        EXPECT_EQ (merok::chordLatencySamples (merok::chordDecimation (r.hz)), r.latency) << r.hz;
+
+    // Playing from 0 in 512-sample blocks at 44.1 kHz: nothing is filed until the position passes
+    // 19661; then each block files the cells its audio of 19661 samples earlier fell in.
+    struct Case { std::int64_t blockStart; int n; std::int64_t first, last; };
+    const Case cases[] {
+        { 18944, 512, 0, -1 },       // its audio ends at -205: before the timeline's start
+        { 19456, 512, 0, 0 },        // samples -205..306
+        { 19968, 512, 0, 1 },        // 307..818
+        { 100000, 4096, 156, 164 },  // 80339..84434
+    };
+    for (const auto& c : cases)
+    {
+        const auto span = merok::chordCellSpan (c.blockStart, c.n, 19661, 512);
+        EXPECT_EQ (span.first, c.first) << c.blockStart;
+        EXPECT_EQ (span.last, c.last) << c.blockStart;
+    }
+}

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -232,6 +234,28 @@ TEST (LinkRegistry, everyFieldSitsAtItsOffset)
             for (auto stamp : { w::powerStamp, w::chordStamp, w::settingsStamp })
                 ASSERT_EQ (p.get<std::int64_t> (w::prodCell (i, c) + stamp), -1) << "entry " << i << " cell " << c;
     }
+}
+
+TEST (LinkRegistry, aProcessOpeningTheBlockWhileAnotherIsCreatingItWaitsForItInsteadOfGivingUpOrWiping)
+{
+    LinkTestBlocks blocks;
+    const auto name = registryName (blocks.tag);
+    const int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);   // created, not sized yet
+    ASSERT_GE (fd, 0);
+
+    Subprocess opener ({ peerProgram(), blocks.tag, "map" });
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+
+    // The creator sizes the block, files an entry and, last, writes the header.
+    ASSERT_EQ (ftruncate (fd, (off_t) w::registrySize), 0);
+    close (fd);
+    RawBlock r (name, w::registrySize);
+    r.set<std::int64_t> (w::registryEntry (2) + w::owner, 31);
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    r.set<std::uint64_t> (0, 0x241524458ull);
+
+    EXPECT_EQ (opener.readLine(), "mapped 1 1");
+    EXPECT_EQ (r.get<std::int64_t> (w::registryEntry (2) + w::owner), 31);
 }
 
 TEST (LinkRegistry, aBlockWithAForeignMagicIsWipedAndOneWithTheRightMagicKeptAsFound)
