@@ -101,7 +101,7 @@ static void offlineAnalyser (benchmark::State& state)
         {
             for (int ch = 0; ch < 2; ++ch)
                 block.copyFrom (ch, 0, demo, ch, start, blockSize);
-            run.process (block, [&] (const ardix::analyse::Publication&) { ++published; });
+            run.process (block, { [&] (const ardix::analyse::Publication&) { ++published; }, {} });
         }
         benchmark::DoNotOptimize (published);
     }

@@ -12,6 +12,14 @@ namespace
     constexpr int lastBin = fftSize / 2;
     constexpr float twoPi = 6.283185307179586f;
 
+    struct Peak
+    {
+        float frequency;
+        float magnitude;
+        float weight;
+        int pitchClass;
+    };
+
     float interpolatedOffset (float below, float at, float above) noexcept
     {
         const auto lBelow = std::log (below + 1e-9f);
@@ -19,6 +27,29 @@ namespace
         const auto lAbove = std::log (above + 1e-9f);
         const auto curvature = lBelow - 2.0f * lAt + lAbove;
         return std::abs (curvature) > 1e-9f ? 0.5f * (lBelow - lAbove) / curvature : 0.0f;
+    }
+
+    /** A note's 3rd, 5th and 6th harmonics sound a fifth, a major third and a fifth above it:
+        left in the chroma they vote for the keys a fifth up. A peak at 3, 5 or 6 times a lower
+        peak that is at least a quarter as strong is taken as such a harmonic. Octave harmonics
+        share the note's pitch class and are not looked for. Peaks are in rising frequency. */
+    bool isOffPitchClassHarmonic (const Peak* peaks, int index) noexcept
+    {
+        constexpr float tolerance = 0.0204f;   // 35 cents
+        const auto& peak = peaks[index];
+
+        for (int k = 0; k < index && peaks[k].frequency * 3.0f * (1.0f - tolerance) <= peak.frequency; ++k)
+        {
+            const float ratio = peak.frequency / peaks[k].frequency;
+            const float harmonic = std::round (ratio);
+
+            if ((harmonic == 3.0f || harmonic == 5.0f || harmonic == 6.0f)
+                && std::abs (ratio / harmonic - 1.0f) < tolerance
+                && peaks[k].magnitude >= 0.25f * peak.magnitude)
+                return true;
+        }
+
+        return false;
     }
 }
 
@@ -36,6 +67,9 @@ FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept
     const float threshold = 0.04f * peakMax;
     const float binHz = (float) sampleRate / (float) fftSize;
 
+    std::array<Peak, lastBin> peaks;
+    int numPeaks = 0;
+
     for (int j = lo; j < hi; ++j)
     {
         const float a = magnitudes[j];
@@ -49,11 +83,16 @@ FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept
         const float deviation = note - nearest;
         const float weight = std::sqrt (a / peakMax);
 
-        const int pitchClass = ((int) nearest % 12 + 12) % 12;
-        fold.chroma[(size_t) pitchClass] += weight;
+        // Every peak, harmonics included, sharpens the tuning estimate.
         fold.tuningRe += weight * std::cos (twoPi * deviation);
         fold.tuningIm += weight * std::sin (twoPi * deviation);
+
+        peaks[(size_t) numPeaks++] = { frequency, a, weight, ((int) nearest % 12 + 12) % 12 };
     }
+
+    for (int i = 0; i < numPeaks; ++i)
+        if (! isOffPitchClassHarmonic (peaks.data(), i))
+            fold.chroma[(size_t) peaks[(size_t) i].pitchClass] += peaks[(size_t) i].weight;
 
     return fold;
 }

@@ -1,25 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace merok
 {
-
-/** The chord tracker averages `decimation` input samples into one; its answer lags the audio by
-    one 2048-sample hop and 2867.2 samples of smoothing at the decimated rate: 4915.2 x decimation
-    input samples, rounded (19661 at 44.1 and 48 kHz). */
-inline std::int64_t chordLatencySamples (int decimation) noexcept
-{
-    return std::llround (4915.2 * decimation);
-}
-
-/** The chord tracker's decimation at a rate: the nearest whole ratio to 11025 Hz, at least 1. */
-inline int chordDecimation (double sampleRate) noexcept
-{
-    return std::max (1, (int) std::lround (sampleRate / 11025.0));
-}
 
 /** Production-link cells first..last (inclusive; none when last < first) that a block's chord
     belongs to: the block's span of the timeline moved back by the chord latency, so the chord is

@@ -4,6 +4,7 @@
 #include "VoiceProfile.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
+#include "settings/ThemeState.h"
 
 namespace merok
 {
@@ -14,6 +15,8 @@ KeyProcessor::KeyProcessor()
                          .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
                          .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false))
 {
+    ui::softTheme() = true;   // in this plug-in the suite's themes are always on
+
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
 }
@@ -72,9 +75,11 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
 
     tracker.prepare (sampleRate);
+    chords.prepare (sampleRate);
+    // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
+    chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
-    chordLatency = chordLatencySamples (chordDecimation (sampleRate));
 
     setLatencySamples (0);
 }
@@ -95,6 +100,27 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
         for (int ch = 0; ch < channels; ++ch)
             sum += input.getSample (ch, i);
         monoMix[(size_t) i] = sum * scale;
+    }
+}
+
+void KeyProcessor::feedChords (const juce::AudioBuffer<float>& input) noexcept
+{
+    if (! chords.isPrepared() || input.getNumChannels() == 0)
+        return;
+
+    const int n = input.getNumSamples();
+    const float* left = input.getReadPointer (0);
+
+    if (input.getNumChannels() >= 2)
+    {
+        const float* right = input.getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+            chords.push (0.5f * (left[i] + right[i]));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            chords.push (left[i]);
     }
 }
 
@@ -133,9 +159,13 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int i = 0; i < n; ++i)
         tracker.push (monoMix[(size_t) i]);
 
+    feedChords (input);
+    chordCode.store (chords.chord.load());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);
+    pushDiagnostics (n);
     meterLoudness (input, heldSlot);
+    fillOutputsBeyondInput (buffer, input.getNumChannels());
 }
 
 void KeyProcessor::fileChordCells (int heldSlot, int numSamples) noexcept
@@ -160,6 +190,33 @@ void KeyProcessor::meterLoudness (const juce::AudioBuffer<float>& block, int hel
     loudness.process (left, right, block.getNumSamples(), transport.playing, transport.timeInSamples,
                       [this, heldSlot] (juce::int64 cell, float power)
                       { link::prod::writePowerCell (heldSlot, linkToken, cell, power); });
+}
+
+void KeyProcessor::fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept
+{
+    // A mono input is heard on both sides; the host leaves whatever it had in the other outputs.
+    for (int ch = inputChannels; ch < getTotalNumOutputChannels() && ch < buffer.getNumChannels(); ++ch)
+    {
+        if (inputChannels > 0)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, buffer.getNumSamples());
+        else
+            buffer.clear (ch, 0, buffer.getNumSamples());
+    }
+}
+
+void KeyProcessor::pushDiagnostics (int numSamples) noexcept
+{
+    ardix::diag::KeyBlockFacts block;
+    block.numSamples = numSamples;
+    block.sampleRate = transport.sampleRate;
+    block.timeInSamples = transport.timeInSamples;
+    block.offline = isNonRealtime();
+    block.playing = transport.playing;
+    block.beatActive = false;        // read beatActive here once the beat module publishes it
+    if (diagLog.isEnabled())
+        if (const auto age = link::prod::controllerAge (heldLinkSlot()))
+            block.controllerAgeMs = (float) *age;
+    diagnostics.afterBlock (diagLog, linkToken, block);
 }
 
 juce::AudioProcessorEditor* KeyProcessor::createEditor()

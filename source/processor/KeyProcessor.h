@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ProcessorBase.h"
+#include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
 #include "analysis/LoudnessMeter.h"
 #include "analysis/ResultPublication.h"
+#include "diag/KeyEvents.h"
 
 namespace merok
 {
@@ -43,19 +45,28 @@ public:
     std::atomic<float> tuningCents { 0.0f };
     static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
+    /** Samples by which the chord result lags the audio it was heard in. */
+    juce::int64 chordLatency = 0;
+
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples, int heldSlot) noexcept;
+    void feedChords (const juce::AudioBuffer<float>& input) noexcept;
+    void fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
 
     // Suite links: chord and loudness cells filed in the production link.
     void fileChordCells (int heldSlot, int numSamples) noexcept;
     void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 
     HarmonyTracker tracker;
+    chords::Tracker chords;
     PublicationClock publication;
     LoudnessMeter loudness;
-    juce::int64 chordLatency = 0;   // samples by which the chord result lags the audio
+
+    // Diagnostics events, once a second of audio while the log is on.
+    void pushDiagnostics (int numSamples) noexcept;
+    ardix::diag::KeyEvents diagnostics;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyProcessor)
 };

@@ -15,6 +15,7 @@ juce::int64 drawLinkToken()
 ProcessorBase::ProcessorBase (const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       linkToken (drawLinkToken()),
+      diagLog (ardix::diag::Log::get()),
       linkName (std::make_shared<const juce::String>())
 {
 }
@@ -105,8 +106,18 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
     if (apvts == nullptr)
         return;
 
-    // copyState brings every parameter into its PARAM child under the state's lock.
-    if (auto xml = apvts->copyState().createXml())
+    // copyState brings every changed parameter into its PARAM child under the state's lock.
+    auto state = apvts->copyState();
+
+    // A state loaded from an older version lacks some PARAM values, and the parameter state
+    // does not write them back until they change: save them anyway, or a project reopened on
+    // another machine would take that machine's defaults (the voice default is per user).
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto child = state.getChildWithProperty ("id", ranged->paramID); child.isValid() && ! child.hasProperty ("value"))
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+
+    if (auto xml = state.createXml())
         stateblob::write (*xml, destData);
 }
 
@@ -117,9 +128,12 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
     auto xml = stateblob::read (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+    const auto stateType = apvts->state.getType().toString();
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
         return;
 
+    xml->setTagName (stateType);   // a root spelled in other capitals is saved again as ours
     apvts->replaceState (juce::ValueTree::fromXml (*xml));
 }
 

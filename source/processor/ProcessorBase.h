@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Transport.h"
+#include "diag/Log.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -94,6 +95,7 @@ public:
 
 protected:
     std::vector<float> monoMix;
+    ardix::diag::Log& diagLog;   // the process-wide log, created with the first instance
 
 private:
     std::shared_ptr<const juce::String> linkName;

@@ -2,6 +2,7 @@
 #include "analysis/HarmonyTracker.h"
 #include "analysis/KeySearch.h"
 #include "TestAudio.h"
+#include "TrackerFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,10 @@
 
 using merok::HarmonyTracker;
 using ardix::test::tones;
+using ardix::test::feed;
 
 namespace
 {
-    /** Feeds a tracker as the audio path does and analyses each waiting frame at once,
-        as the analysis thread would well before the next hop. */
-    void feed (HarmonyTracker& tracker, const std::vector<float>& samples)
-    {
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            tracker.push (samples[i]);
-            if (i % 512 == 511)
-                tracker.analyseWaitingFrame();
-        }
-    }
-
     int keyOf (const HarmonyTracker::Snapshot& s) { return s.tonic + (s.minor ? 12 : 0); }
 
     int countThreadsNamed (const std::string& name)

@@ -71,12 +71,12 @@ namespace
         return output;
     }
 
-    /** D major, I IV V I in block chords over a walking bass, 6 bars at 120 bpm. */
+    /** D major, I IV V I twice in block chords over a bass, 8 bars at 120 bpm. */
     std::vector<Part> dMajorProgression()
     {
         const int chords[4][3] { { 62, 66, 69 }, { 67, 71, 74 }, { 69, 73, 76 }, { 62, 66, 69 } };
         Part piano { 0, {} }, bass { 32, {}, 1 };
-        for (int bar = 0; bar < 6; ++bar)
+        for (int bar = 0; bar < 8; ++bar)
         {
             for (int note : chords[bar % 4])
                 piano.notes.push_back ({ bar * 4.0, 4.0, note, 80 });
@@ -183,7 +183,8 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
 
     // The production cells: the chord filed where its audio was played, chordLatency earlier;
     // the loudness of every whole cell but the last, as libebur128 measures it.
-    const auto latency = merok::chordLatencySamples (merok::chordDecimation (44100.0));
+    const auto latency = p.chordLatency;
+    EXPECT_EQ (latency, 19661);
     std::map<std::int64_t, int> expectedChord;
     for (std::size_t b = 0; b < blocks; ++b)
     {
@@ -210,6 +211,11 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
         else
             EXPECT_TRUE (std::isfinite (std::stod (row[5]))) << "loudness of cell " << c;
     }
+
+    // And those are the music's chords: three quarters into each bar, that bar's triad.
+    const char* chordOfBar[] { "D", "G", "A", "D", "D", "G", "A", "D" };
+    for (int bar = 0; bar < 8; ++bar)
+        EXPECT_EQ (cells.at (std::to_string ((bar * 88200 + 66150) / 512))[2], chordOfBar[bar]) << "bar " << bar;
 
     p.setPlayHead (nullptr);
 }
@@ -346,10 +352,6 @@ TEST (KeyProcessorLinks, garbageLeftInTheBlocksByAnotherProcessNeverMakesItWrite
 
 TEST (KeyProcessorLinks, chordCellsLagTheTimelineByTheChordLatency)
 {
-    struct Rate { double hz; std::int64_t latency; };
-    for (const auto& r : { Rate { 44100.0, 19661 }, Rate { 48000.0, 19661 }, Rate { 96000.0, 44237 }, Rate { 22050.0, 9830 } })
-        EXPECT_EQ (merok::chordLatencySamples (merok::chordDecimation (r.hz)), r.latency) << r.hz;
-
     // Playing from 0 in 512-sample blocks at 44.1 kHz: nothing is filed until the position passes
     // 19661; then each block files the cells its audio of 19661 samples earlier fell in.
     struct Case { std::int64_t blockStart; int n; std::int64_t first, last; };

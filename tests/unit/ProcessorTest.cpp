@@ -1,40 +1,14 @@
 #include "processor/KeyProcessor.h"
 #include "processor/ParameterHelpers.h"
+#include "AllocationCount.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
 
 using merok::KeyProcessor;
 using merok::Transport;
-
-//==============================================================================
-// Counts heap allocations made by the current thread while a scope asks for it.
-namespace
-{
-    thread_local bool countingAllocations = false;
-    thread_local int allocations = 0;
-
-    struct AllocationCount
-    {
-        AllocationCount() { allocations = 0; countingAllocations = true; }
-        ~AllocationCount() { countingAllocations = false; }
-        int count() const { return allocations; }
-    };
-}
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+using ardix::test::AllocationCount;
 
 //==============================================================================
 namespace
@@ -253,9 +227,9 @@ TEST (KeyProcessor, audioPassesThroughBitExactAtEveryRateAndBlockSizeWithoutAllo
                     }
 
                     EXPECT_EQ (allocated, 0) << rate << " Hz, block " << n;
-                    for (int ch = 0; ch < 2; ++ch)
+                    for (int ch = 0; ch < 2; ++ch)   // a mono input is heard on both sides
                         for (int i = 0; i < n; ++i)
-                            ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i)) << rate << " Hz, block " << n;
+                            ASSERT_EQ (block.getSample (ch, i), input.getSample (channels == 1 ? 0 : ch, i)) << rate << " Hz, block " << n;
 
                     if (channels == 1)
                         p.getBus (true, 0)->setNumberOfChannels (2);

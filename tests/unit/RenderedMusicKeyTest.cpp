@@ -1,5 +1,6 @@
 #include "analysis/HarmonyTracker.h"
 #include "TestAudio.h"
+#include "TrackerFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@ namespace
         }
         return { upper, bass };
     }
-
-    int publishedKeyAfter (const std::vector<float>& audio)
-    {
-        merok::HarmonyTracker tracker;
-        tracker.prepare (44100.0);
-        for (size_t i = 0; i < audio.size(); ++i)
-        {
-            tracker.push (audio[i]);
-            if (i % 512 == 511)
-                tracker.analyseWaitingFrame();
-        }
-        const auto s = tracker.snapshot;
-        return s.confidence > 0.05f ? s.tonic + (s.minor ? 12 : 0) : -1;
-    }
 }
 
 TEST (RenderedMusic, heldTriadsAndShortProgressionsGiveTheirKey)
@@ -60,6 +47,6 @@ TEST (RenderedMusic, heldTriadsAndShortProgressionsGiveTheirKey)
     {
         const auto audio = renderMidi (c.parts, 120.0, temp.folder, c.name);
         ASSERT_FALSE (audio.empty()) << "fluidsynth could not render " << c.name;
-        EXPECT_EQ (publishedKeyAfter (audio), c.key) << c.name;
+        EXPECT_EQ (keyPublishedAfter (audio), c.key) << c.name;
     }
 }

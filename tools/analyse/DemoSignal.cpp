@@ -10,11 +10,11 @@ namespace
 {
     struct Chord { int bass; std::array<int, 3> triad; };
 
-    // E-flat major: Eb, Cm, Ab, Bb, as MIDI notes.
-    constexpr std::array<Chord, 4> progression { Chord { 39, { 63, 67, 70 } },
-                                                 Chord { 36, { 60, 63, 67 } },
-                                                 Chord { 32, { 56, 60, 63 } },
-                                                 Chord { 34, { 58, 62, 65 } } };
+    // E-flat major: Eb, Ab, Bb, Eb, as MIDI notes.
+    constexpr std::array<Chord, 4> progression { Chord { 51, { 63, 67, 70 } },
+                                                 Chord { 44, { 60, 63, 68 } },
+                                                 Chord { 46, { 62, 65, 70 } },
+                                                 Chord { 51, { 63, 67, 70 } } };
 
     double frequencyOf (int midiNote) { return Demo::concertA * std::pow (2.0, (midiNote - 69) / 12.0); }
 
@@ -29,10 +29,11 @@ namespace
         {
             const double t = (i - start) / Demo::sampleRate;
             const double envelope = std::min (1.0, t / 0.01) * std::exp (-2.2 * t);
+            const double phase = twoPi * f * t;
             double sample = 0.0;
 
             for (int harmonic = 1; harmonic <= 5; ++harmonic)
-                sample += std::sin (twoPi * f * harmonic * t) / (harmonic * harmonic);
+                sample += std::sin (phase * harmonic) / (harmonic * harmonic);
 
             const auto value = (float) (gain * envelope * sample);
             out.addSample (0, i, value);

@@ -5,7 +5,7 @@
 namespace ardix::analyse
 {
 
-/** The built-in demo: twelve bars of E-flat major (I vi IV V, bass and triads) played with
+/** The built-in demo: twelve bars of E-flat major (I IV V I, bass and triads) played with
     A at 443 Hz, that is 11.7 cents sharp. */
 struct Demo
 {

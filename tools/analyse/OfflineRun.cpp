@@ -37,7 +37,7 @@ OfflineRun::~OfflineRun()
     keyProcessor.setPlayHead (nullptr);
 }
 
-void OfflineRun::process (const juce::AudioBuffer<float>& block, const std::function<void (const Publication&)>& onPublication)
+void OfflineRun::process (const juce::AudioBuffer<float>& block, const RunEvents& events)
 {
     const int n = juce::jmin (block.getNumSamples(), blockSize);
     jassert (block.getNumChannels() > 0);
@@ -53,11 +53,17 @@ void OfflineRun::process (const juce::AudioBuffer<float>& block, const std::func
 
     keyProcessor.harmonyTracker().analyseWaitingFrame();
 
-    if (publication.advance (n) && onPublication)
-        onPublication ({ secondsProcessed(),
-                         keyProcessor.keyCode.load(),
-                         keyProcessor.keyConfidence.load(),
-                         keyProcessor.tuningCents.load() });
+    const int chord = keyProcessor.chordCode.load();
+    if (chord != lastChord && events.chordChanged)
+        events.chordChanged (secondsProcessed(), chord);
+    lastChord = chord;
+
+    if (publication.advance (n) && events.keyPublished)
+        events.keyPublished ({ secondsProcessed(),
+                               keyProcessor.keyCode.load(),
+                               keyProcessor.keyConfidence.load(),
+                               keyProcessor.tuningCents.load(),
+                               chord });
 }
 
 } // namespace ardix::analyse

@@ -14,6 +14,14 @@ struct Publication
     int keyCode = -1;
     float confidence = 0.0f;
     float tuningCents = 0.0f;
+    int chordCode = -1;
+};
+
+/** What an offline run reports as it goes. */
+struct RunEvents
+{
+    std::function<void (const Publication&)> keyPublished;          // every half second
+    std::function<void (double time, int chordCode)> chordChanged;  // at the end of the block that changed it
 };
 
 /** Runs the plug-in's own processor over audio offline, in host-sized blocks with a playing
@@ -26,9 +34,8 @@ public:
     OfflineRun (double sampleRate, int blockSize);
     ~OfflineRun();
 
-    /** Processes one block of at most blockSize frames (1 or 2 channels); calls `onPublication`
-        whenever the processor publishes its key. */
-    void process (const juce::AudioBuffer<float>& block, const std::function<void (const Publication&)>& onPublication);
+    /** Processes one block of at most blockSize frames (1 or 2 channels). */
+    void process (const juce::AudioBuffer<float>& block, const RunEvents& events);
 
     double secondsProcessed() const noexcept { return (double) position / sampleRate; }
     merok::KeyProcessor& processor() noexcept { return keyProcessor; }
@@ -43,6 +50,7 @@ private:
     juce::AudioBuffer<float> work;
     merok::PublicationClock publication;   // the processor's own schedule, to know when it published
     juce::int64 position = 0;
+    int lastChord = -1;
 };
 
 } // namespace ardix::analyse

@@ -6,6 +6,8 @@
 #include "KeyNames.h"
 #include "OfflineRun.h"
 
+#include "analysis/ChordNames.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -109,6 +111,8 @@ namespace
         object->setProperty ("key", keyNameOrNull (p.keyCode, french));
         object->setProperty ("confidence", std::round (p.confidence * 1000.0f) / 1000.0);
         object->setProperty ("tuning_cents", std::round (p.tuningCents * 100.0f) / 100.0);
+        object->setProperty ("chord_code", p.chordCode);
+        object->setProperty ("chord", p.chordCode < 0 ? juce::var() : juce::var (merok::chords::chordNameInKey (p.chordCode, p.keyCode, french)));
         return juce::var (object);
     }
 
@@ -129,6 +133,11 @@ namespace
              + padRight (keyDisplayName (p.keyCode, french), 18)
              + juce::String (p.confidence, 2).paddedLeft (' ', 5) + "  "
              + (p.tuningCents >= 0.0f ? "+" : "") + juce::String (p.tuningCents, 1) + " c";
+    }
+
+    juce::String chordText (int chordCode, int keyCode, bool french)
+    {
+        return chordCode < 0 ? juce::String ("-") : merok::chords::chordNameInKey (chordCode, keyCode, french);
     }
 
     /** Fraction of the time, from the first key on, during which `keyCode` was published. */
@@ -165,8 +174,8 @@ namespace
         {
             printLine (juce::String (fr ? "Ardix Key, analyse de " : "Ardix Key, analysing ") + sourceName
                        + " (" + juce::String (source->lengthSeconds(), 1) + " s, " + juce::String ((int) source->sampleRate()) + " Hz)");
-            printLine (fr ? "  temps    tonalit\xc3\xa9         confiance  accordage"
-                          : "   time    key                 confidence  tuning");
+            printLine (fr ? "  temps    tonalit\xc3\xa9         confiance  accordage   accord"
+                          : "   time    key                 confidence  tuning      chord");
         }
 
         OfflineRun offline (source->sampleRate(), options.blockSize);
@@ -176,22 +185,34 @@ namespace
         double lastPrintedTime = -textReportEverySeconds;
         int lastProgress = -1;
 
-        const auto onPublication = [&] (const Publication& p)
+        KeyShare share;
+        double previousTime = 0.0;
+        int currentChord = -1;
+
+        RunEvents events;
+        events.keyPublished = [&] (const Publication& p)
         {
+            share.add (p, p.time - previousTime);
+            previousTime = p.time;
             last = p;
 
             if (options.json)
                 printLine (juce::JSON::toString (publicationObject (p, fr), true));
             else if (p.keyCode != lastPrintedKey || p.time - lastPrintedTime >= textReportEverySeconds)
             {
-                printLine (textLine (p, fr));
+                printLine (textLine (p, fr) + "   " + chordText (p.chordCode, p.keyCode, fr));
                 lastPrintedKey = p.keyCode;
                 lastPrintedTime = p.time;
             }
         };
-
-        KeyShare share;
-        double previousTime = 0.0;
+        // The chord timeline: each change on its own line, under the key lines' chord column.
+        events.chordChanged = [&] (double time, int chord)
+        {
+            currentChord = chord;
+            if (! options.json)
+                printLine (juce::String (time, 2).paddedLeft (' ', 8) + " s" + juce::String::repeatedString (" ", 40)
+                           + chordText (chord, offline.processor().keyCode.load(), fr));
+        };
 
         while (true)
         {
@@ -201,12 +222,7 @@ namespace
                 break;
 
             block.setSize (2, n, true, false, true);
-            offline.process (block, [&] (const Publication& p)
-            {
-                share.add (p, p.time - previousTime);
-                previousTime = p.time;
-                onPublication (p);
-            });
+            offline.process (block, events);
 
             if (showProgress)
             {
@@ -224,6 +240,7 @@ namespace
 
         Publication summary = last;
         summary.time = offline.secondsProcessed();
+        summary.chordCode = currentChord;
 
         if (options.json)
         {

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ChordDecision.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace merok::chords
+{
+
+/** Names the triad sounding now: one of the 12 major (codes 0..11) and 12 minor (12..23)
+    triads, or none (-1).
+
+    The input is averaged down to about 11 kHz; every 2048 decimated samples a 4096-point
+    spectrum is folded into a chroma and a bass chroma, both smoothed, and the 24 triad
+    templates are scored. A new chord is published only after two consecutive analyses agree,
+    and two silent analyses in a row clear it.
+
+    Threads: prepare [host thread, never during push]; push [audio thread: the whole analysis
+    runs inside it, without allocation or lock]; `chord` may be read anywhere. */
+class Tracker
+{
+public:
+    Tracker() = default;
+
+    void prepare (double newSampleRate);
+
+    /** One input sample: the mean of the first two channels, or channel 0 alone. */
+    void push (float x) noexcept
+    {
+        decimSum += x;
+        if (++decimCount < decimation)
+            return;
+
+        ring[(size_t) writePos] = decimSum / (float) decimation;
+        decimSum = 0.0f;
+        decimCount = 0;
+        writePos = (writePos + 1) & (fftSize - 1);
+
+        if (++hopCount == hopSize)
+        {
+            hopCount = 0;
+            analyse();
+        }
+    }
+
+    /** Whether prepare has built the analysis (the audio path does not feed it before). */
+    bool isPrepared() const noexcept { return fft != nullptr; }
+
+    void analyse() noexcept;
+
+    double getDecimatedRate() const noexcept { return decimatedRate; }
+    int getDecimation() const noexcept { return decimation; }
+
+    /** How an FFT bin is counted: the pitch class it folds into (-1: not counted) and whether it is a bass bin. */
+    int binPitchClass (int bin) const noexcept { return pitchClassOfBin[(size_t) bin]; }
+    bool binIsBass (int bin) const noexcept { return bassBin[(size_t) bin] != 0; }
+
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int hopSize = 2048;
+
+    std::atomic<int> chord { -1 };
+    static_assert (std::atomic<int>::is_always_lock_free);
+
+private:
+    void publish (int changed) noexcept;
+
+    double sampleRate = 44100.0;
+    double decimatedRate = 11025.0;
+    int decimation = 4;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> ring, work, window;
+    std::vector<int> pitchClassOfBin;
+    std::vector<unsigned char> bassBin;
+    int writePos = 0;
+    int hopCount = 0;
+    int decimCount = 0;
+    float decimSum = 0.0f;
+    std::array<float, 12> smoothChroma {};
+    std::array<float, 12> smoothBass {};
+    ChordDecision decision;
+};
+
+/** The 24 triad scores of a smoothed chroma and bass chroma, by chord code. */
+std::array<float, 24> scoreTriads (const std::array<float, 12>& chroma, const std::array<float, 12>& bass) noexcept;
+
+} // namespace merok::chords

@@ -1,0 +1,76 @@
+// A second process with the plug-in's code, for the tests of what is decided once per process
+// (the diagnostics log) and of a sibling plug-in writing the shared settings file.
+//
+//   ardix_test_host settings-set KEY JSON     Settings::set (KEY, the parsed JSON value)
+//   ardix_test_host diag-host N BLOCKS        N key processors, each prepared at 48 kHz and fed
+//                                             BLOCKS blocks of 512 samples of silence; prints each
+//                                             instance's token, then the heap allocations made by
+//                                             the processing ("allocations 0")
+//
+// It runs in the caller's working directory and environment.
+
+#include "AllocationCount.h"
+#include "processor/KeyProcessor.h"
+#include "settings/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+    int setSetting (const char* key, const char* json)
+    {
+        merok::Settings::set (key, juce::JSON::fromString (json));
+        return 0;
+    }
+
+    int runInstances (int instances, int blocks)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;   // the processor's parameter state wants a message manager
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+
+        std::vector<std::unique_ptr<merok::KeyProcessor>> processors;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < instances; ++i)
+        {
+            processors.push_back (std::make_unique<merok::KeyProcessor>());
+            processors.back()->prepareToPlay (sampleRate, blockSize);
+            std::printf ("%lld\n", (long long) processors.back()->linkToken);
+        }
+
+        int allocations = 0;
+        {
+            const ardix::test::AllocationCount count;
+            for (int b = 0; b < blocks; ++b)
+                for (auto& processor : processors)
+                {
+                    buffer.clear();
+                    processor->processBlock (buffer, midi);
+                }
+            allocations = count.count();
+        }
+
+        std::printf ("allocations %d\n", allocations);
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const juce::String command (argc > 1 ? argv[1] : "");
+
+    if (command == "settings-set" && argc == 4)
+        return setSetting (argv[2], argv[3]);
+
+    if (command == "diag-host" && argc == 4)
+        return runInstances (std::atoi (argv[2]), std::atoi (argv[3]));
+
+    std::fprintf (stderr, "usage: ardix_test_host settings-set KEY JSON | diag-host N BLOCKS\n");
+    return 2;
+}
