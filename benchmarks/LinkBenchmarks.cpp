@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,11 +25,7 @@ namespace
     [[maybe_unused]] const bool ownBlocks = []
     {
         merok::link::useTestBlocks ("b" + std::to_string (getpid()) + ".");
-        std::atexit ([]
-        {
-            shm_unlink (merok::link::blockName (merok::link::registryBaseName, merok::link::testBlockTag()).c_str());
-            shm_unlink (merok::link::blockName (merok::link::prod::baseName, merok::link::testBlockTag()).c_str());
-        });
+        std::atexit (merok::link::removeTestBlocks);
         return true;
     }();
 

@@ -1,4 +1,5 @@
 #include "SharedBlock.h"
+#include "ProductionLayout.h"
 
 #include <atomic>
 #include <cctype>
@@ -76,6 +77,16 @@ bool useTestBlocks (const std::string& tag)
 const std::string& testBlockTag() noexcept
 {
     return tagStorage();
+}
+
+void removeTestBlocks() noexcept
+{
+    const auto& tag = testBlockTag();
+    if (tag.empty())
+        return;
+
+    for (const char* base : { registryBaseName, prod::baseName })
+        shm_unlink (blockName (base, tag).c_str());
 }
 
 void* mapSharedBlock (const BlockSpec& spec) noexcept

@@ -35,4 +35,7 @@ bool useTestBlocks (const std::string& tag);
 /** The tag set by useTestBlocks, empty for the real blocks. */
 const std::string& testBlockTag() noexcept;
 
+/** Removes both blocks of this process's test tag; without a tag, nothing (never the real blocks). */
+void removeTestBlocks() noexcept;
+
 } // namespace merok::link

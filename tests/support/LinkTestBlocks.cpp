@@ -35,16 +35,6 @@ void useOwnLinkBlocksInThisProcess()
     merok::link::useTestBlocks ("u" + std::to_string (getpid()) + ".");
 }
 
-void removeLinkBlocksOfThisProcess()
-{
-    const auto& tag = merok::link::testBlockTag();
-    if (tag.empty())
-        return;   // never the real blocks
-
-    shm_unlink (registryName (tag).c_str());
-    shm_unlink (prodName (tag).c_str());
-}
-
 LinkTestBlocks::LinkTestBlocks() : tag (freshTag()) {}
 
 LinkTestBlocks::~LinkTestBlocks()

@@ -34,9 +34,9 @@ std::string prodName (const std::string& tag);
 /** A tag that no other test, run or session uses: "p<pid>x<n>.". */
 std::string freshTag();
 
-/** Makes the link code of this process use blocks of its own (before any link operation). */
+/** Makes the link code of this process use blocks of its own (before any link operation);
+    merok::link::removeTestBlocks removes them. */
 void useOwnLinkBlocksInThisProcess();
-void removeLinkBlocksOfThisProcess();
 
 /** Both blocks of a fresh tag, for peers in other processes; removed when this object goes. */
 struct LinkTestBlocks

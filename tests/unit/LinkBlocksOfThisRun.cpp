@@ -2,6 +2,7 @@
 // real session of the user: the processors prepared by the tests claim entries there.
 
 #include "LinkTestBlocks.h"
+#include "link/SharedBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace
     struct LinkBlocksOfThisRun final : ::testing::Environment
     {
         LinkBlocksOfThisRun() { ardix::test::useOwnLinkBlocksInThisProcess(); }
-        void TearDown() override { ardix::test::removeLinkBlocksOfThisProcess(); }
+        void TearDown() override { merok::link::removeTestBlocks(); }
     };
 
     [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new LinkBlocksOfThisRun());
