@@ -1,5 +1,6 @@
 #include "ReadOnlyBlock.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>

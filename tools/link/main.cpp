@@ -14,6 +14,8 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -158,7 +160,12 @@ namespace
             const bool hasValue = i + 1 < args.size();
 
             if (option == "--seconds" && hasValue)
-                seconds = std::atof (args[++i].c_str());
+            {
+                char* end = nullptr;
+                seconds = std::strtod (args[++i].c_str(), &end);
+                if (*end != 0 || ! std::isfinite (*seconds) || *seconds < 0 || *seconds > 1.0e6)
+                    return usageError ("--seconds takes a number of seconds");
+            }
             else if (option == "--token" && hasValue && number (args[i + 1]).value_or (0) != 0)
                 token = *number (args[++i]);
             else if (option == "--current" && hasValue && (current = parseSettings (args[i + 1])))
