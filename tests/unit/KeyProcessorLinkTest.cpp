@@ -1,6 +1,7 @@
 // The real KeyProcessor writing the two links while other processes read them: ardix-link
 // lists the registry and dumps the cells, as a person debugging a session would.
 
+#include "AllocationCount.h"
 #include "LinkTestBlocks.h"
 #include "ReferenceLoudness.h"
 #include "Subprocess.h"
@@ -137,12 +138,18 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     std::vector<int> chordOfBlock;
     std::unique_ptr<Subprocess> readerMeanwhile;
 
+    int allocations = 0;
+
     for (std::size_t b = 0; b < blocks; ++b)
     {
         head.position = at ((juce::int64) (b * 512));
         block.copyFrom (0, 0, left.data() + b * 512, 512);
         block.copyFrom (1, 0, right.data() + b * 512, 512);
-        p.processBlock (block, midi);
+        {
+            const AllocationCount count;
+            p.processBlock (block, midi);
+            allocations += count.count();
+        }
         p.harmonyTracker().analyseWaitingFrame();
         chordOfBlock.push_back (p.chordCode.load());
 
@@ -151,6 +158,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     }
     juce::AudioBuffer<float> nothing (2, 0);
     p.processBlock (nothing, midi);   // a block of no samples still beats
+    EXPECT_EQ (allocations, 0) << "the audio thread allocated while filing into the links";
 
     const auto seenMeanwhile = rowsByFirstField (readerMeanwhile->readAll());
     ASSERT_EQ (seenMeanwhile.count (slot), 1u);
