@@ -8,7 +8,7 @@ scripts/install-deps.sh
 
 build=${ARDIX_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"$(nproc)" --target ArdixKey_VST3 ArdixKey_LV2 ArdixKey_Standalone ardix-key-analyse
+cmake --build "$build" -j"$(nproc)" --target ArdixKey_VST3 ArdixKey_LV2 ArdixKey_Standalone ardix-key-analyse ardix-link
 
 echo
 echo "Built: $build/ArdixKey_artefacts/Release/{VST3,LV2,Standalone}"

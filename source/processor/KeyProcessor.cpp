@@ -1,6 +1,9 @@
 #include "KeyProcessor.h"
+#include "ChordCells.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
+#include "link/ProductionLink.h"
+#include "link/Registry.h"
 #include "settings/ThemeState.h"
 
 namespace merok
@@ -58,8 +61,15 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (const auto saved = apvts->state.getProperty ("link_name").toString(); saved.isNotEmpty())
         setLinkName (saved);
 
+    // The entry is claimed once; anew only if another instance took it over meanwhile.
+    if (heldLinkSlot() < 0)
+        linkSlot = link::claimSlot (linkToken);
+
     if (getLinkName().isEmpty())
         setLinkName (productWord() + " " + juce::String (linkSlot + 1));
+
+    publishLinkName();
+    link::prod::productionBlock();   // maps the production link now rather than on the audio thread
 
     transport.sampleRate = sampleRate;
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
@@ -69,6 +79,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
     chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
     publication.prepare (sampleRate);
+    loudness.prepare (sampleRate);
 
     setLatencySamples (0);
 }
@@ -113,13 +124,15 @@ void KeyProcessor::feedChords (const juce::AudioBuffer<float>& input) noexcept
     }
 }
 
-void KeyProcessor::publishKeyWhenDue (int numSamples) noexcept
+void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
 {
     if (! publication.advance (numSamples))
         return;
 
     const auto& s = tracker.snapshot;
-    keyCode.store (publishedKeyCode (s));
+    const int key = publishedKeyCode (s);
+    link::writeKey (heldSlot, s.confidence, s.tuningCents, key);
+    keyCode.store (key);
     keyConfidence.store (s.confidence);
     tuningCents.store (s.tuningCents);
 }
@@ -135,6 +148,12 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     transport.capture (playHead != nullptr ? playHead->getPosition() : juce::nullopt, n);
 
     fillMonoMix (input);
+
+    // Registry upkeep: heartbeat and level envelope, at the next free cell while stopped.
+    const int heldSlot = heldLinkSlot();
+    link::heartbeat (heldSlot);
+    link::pushPeaks (heldSlot, transport.playing ? transport.timeInSamples : -1, monoMix.data(), n);
+
     inputPeak.store (decayedPeak (inputPeak.load(), input));
 
     for (int i = 0; i < n; ++i)
@@ -142,9 +161,35 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     feedChords (input);
     chordCode.store (chords.chord.load());
-    publishKeyWhenDue (n);
+    fileChordCells (heldSlot, n);
+    publishKeyWhenDue (n, heldSlot);
     pushDiagnostics (n);
+    meterLoudness (input, heldSlot);
     fillOutputsBeyondInput (buffer, input.getNumChannels());
+}
+
+void KeyProcessor::fileChordCells (int heldSlot, int numSamples) noexcept
+{
+    if (! transport.playing)
+        return;
+
+    const int chord = chordCode.load();
+    const auto span = chordCellSpan (transport.timeInSamples, numSamples, chordLatency, link::prod::cellSamples);
+
+    for (auto cell = span.first; cell <= span.last; ++cell)
+        link::prod::writeChordCell (heldSlot, linkToken, cell, chord);
+}
+
+void KeyProcessor::meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept
+{
+    // Mono meters channel 0 on both sides; without channels the mono mix holds silence.
+    const int channels = block.getNumChannels();
+    const float* left = channels > 0 ? block.getReadPointer (0) : monoMix.data();
+    const float* right = channels > 1 ? block.getReadPointer (1) : left;
+
+    loudness.process (left, right, block.getNumSamples(), transport.playing, transport.timeInSamples,
+                      [this, heldSlot] (juce::int64 cell, float power)
+                      { link::prod::writePowerCell (heldSlot, linkToken, cell, power); });
 }
 
 void KeyProcessor::fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept
@@ -168,7 +213,9 @@ void KeyProcessor::pushDiagnostics (int numSamples) noexcept
     block.offline = isNonRealtime();
     block.playing = transport.playing;
     block.beatActive = false;        // read beatActive here once the beat module publishes it
-    block.controllerAgeMs = -1.0f;   // the controller heartbeat's age, once the production link exists
+    if (diagLog.isEnabled())
+        if (const auto age = link::prod::controllerAge (heldLinkSlot()))
+            block.controllerAgeMs = (float) *age;
     diagnostics.afterBlock (diagLog, linkToken, block);
 }
 

@@ -3,6 +3,7 @@
 #include "ProcessorBase.h"
 #include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
+#include "analysis/LoudnessMeter.h"
 #include "analysis/ResultPublication.h"
 #include "diag/KeyEvents.h"
 
@@ -50,13 +51,18 @@ public:
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
-    void publishKeyWhenDue (int numSamples) noexcept;
+    void publishKeyWhenDue (int numSamples, int heldSlot) noexcept;
     void feedChords (const juce::AudioBuffer<float>& input) noexcept;
     void fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
+
+    // Suite links: chord and loudness cells filed in the production link.
+    void fileChordCells (int heldSlot, int numSamples) noexcept;
+    void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 
     HarmonyTracker tracker;
     chords::Tracker chords;
     PublicationClock publication;
+    LoudnessMeter loudness;
 
     // Diagnostics events, once a second of audio while the log is on.
     void pushDiagnostics (int numSamples) noexcept;

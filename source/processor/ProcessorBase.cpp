@@ -1,5 +1,6 @@
 #include "ProcessorBase.h"
 #include "StateBlob.h"
+#include "link/Registry.h"
 
 namespace merok
 {
@@ -19,7 +20,11 @@ ProcessorBase::ProcessorBase (const BusesProperties& buses)
 {
 }
 
-ProcessorBase::~ProcessorBase() = default;
+ProcessorBase::~ProcessorBase()
+{
+    // Frees the entry only if no other instance has taken it over meanwhile.
+    link::releaseSlot (linkSlot, linkToken);
+}
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
 {
@@ -55,7 +60,21 @@ void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
     const auto name = linkNameForTrack (properties.name);
 
     if (name.isNotEmpty())
+    {
         setLinkName (name);
+        publishLinkName();
+    }
+}
+
+void ProcessorBase::publishLinkName()
+{
+    if (heldLinkSlot() >= 0)
+        link::setName (linkSlot, getLinkName(), linkKind());
+}
+
+int ProcessorBase::heldLinkSlot() const noexcept
+{
+    return link::holdsSlot (linkSlot, linkToken) ? linkSlot : -1;
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const

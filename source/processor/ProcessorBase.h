@@ -80,6 +80,13 @@ public:
     /** Track name + " · " + product word, or empty when the host gives no name. */
     juce::String linkNameForTrack (const juce::String& trackName) const;
 
+    /** Writes `linkName` into the registry entry, if this instance still owns one. */
+    void publishLinkName();
+
+    /** `linkSlot` while this instance still owns that registry entry, else -1: an instance whose
+        host stopped calling it for 3 s may have lost it to another. [audio thread, wait-free] */
+    int heldLinkSlot() const noexcept;
+
     bool splashDone = false;
     int linkSlot = -1;
     const juce::int64 linkToken;

@@ -10,6 +10,7 @@
 // It runs in the caller's working directory and environment.
 
 #include "AllocationCount.h"
+#include "link/SharedBlock.h"
 #include "processor/KeyProcessor.h"
 #include "settings/Settings.h"
 
@@ -17,10 +18,19 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
+    /** The processors claim entries in the suite links: shared-memory blocks of this process's
+        own, never those of a session of the user, removed at the end. */
+    struct LinkBlocksOfThisProcess
+    {
+        LinkBlocksOfThisProcess() { merok::link::useTestBlocks ("h" + std::to_string (getpid()) + "."); }
+        ~LinkBlocksOfThisProcess() { merok::link::removeTestBlocks(); }
+    };
+
     int setSetting (const char* key, const char* json)
     {
         merok::Settings::set (key, juce::JSON::fromString (json));
@@ -63,6 +73,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    const LinkBlocksOfThisProcess links;
     const juce::String command (argc > 1 ? argv[1] : "");
 
     if (command == "settings-set" && argc == 4)

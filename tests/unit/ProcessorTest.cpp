@@ -125,7 +125,8 @@ TEST (KeyProcessor, linkNameComesFromTheUserThenTheTrackThenTheEntry)
 
     KeyProcessor unnamed;
     unnamed.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (unnamed.getLinkName(), "Key 0");   // no registry entry
+    ASSERT_GE (unnamed.linkSlot, 0);
+    EXPECT_EQ (unnamed.getLinkName(), "Key " + juce::String (unnamed.linkSlot + 1));   // entry 2 gives Key 3
 
     KeyProcessor named;
     named.apvts->state.setProperty ("link_name", "Kick Bus", nullptr);

@@ -1,0 +1,154 @@
+#include "SharedBlock.h"
+#include "ProductionLayout.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace merok::link
+{
+
+namespace
+{
+    std::string& tagStorage()
+    {
+        static std::string tag;
+        return tag;
+    }
+
+    std::atomic<bool> anyBlockMapped { false };
+
+    // A process that creates a block sizes it and writes its header a moment after creating it.
+    // Another process opening it in that moment waits for it rather than giving up on the links
+    // for its whole life (size still 0) or wiping a block that is being set up (header still 0).
+    constexpr auto creatorGrace = std::chrono::milliseconds (250);
+    constexpr auto pollInterval = std::chrono::milliseconds (2);
+
+    template <typename Ready>
+    bool waitUntil (Ready ready)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + creatorGrace;
+        while (! ready())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for (pollInterval);
+        }
+        return true;
+    }
+
+    bool waitForSize (int fd, std::size_t size)
+    {
+        bool statFailed = false;
+        const bool sized = waitUntil ([&]
+        {
+            struct stat info {};
+            statFailed = fstat (fd, &info) != 0;
+            return statFailed || (std::size_t) info.st_size >= size;
+        });
+        return sized && ! statFailed;
+    }
+}
+
+std::string blockName (const char* baseName, const std::string& testTag)
+{
+    return "/" + testTag + baseName + std::to_string (getuid());
+}
+
+bool useTestBlocks (const std::string& tag)
+{
+    if (anyBlockMapped.load() || tag.size() > 12)
+        return false;
+
+    for (const char c : tag)
+        if (! (std::isalnum ((unsigned char) c) || c == '.' || c == '-' || c == '_'))
+            return false;
+
+    tagStorage() = tag;
+    return true;
+}
+
+const std::string& testBlockTag() noexcept
+{
+    return tagStorage();
+}
+
+void removeTestBlocks() noexcept
+{
+    const auto& tag = testBlockTag();
+    if (tag.empty())
+        return;
+
+    for (const char* base : { registryBaseName, prod::baseName })
+        shm_unlink (blockName (base, tag).c_str());
+}
+
+void* mapSharedBlock (const BlockSpec& spec) noexcept
+{
+    anyBlockMapped.store (true);
+
+    try
+    {
+        const auto name = blockName (spec.baseName, testBlockTag());
+        bool created = true;
+        int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+
+        if (fd >= 0)
+        {
+            if (ftruncate (fd, (off_t) spec.size) != 0)
+            {
+                close (fd);
+                shm_unlink (name.c_str());
+                return nullptr;
+            }
+        }
+        else
+        {
+            if (errno != EEXIST)
+                return nullptr;
+
+            created = false;
+            fd = shm_open (name.c_str(), O_RDWR, 0600);
+            if (fd < 0)
+                return nullptr;
+
+            if (! waitForSize (fd, spec.size))
+            {
+                close (fd);
+                return nullptr;
+            }
+        }
+
+        void* block = mmap (nullptr, spec.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close (fd);
+        if (block == MAP_FAILED)
+            return nullptr;
+
+        auto& header = *static_cast<std::atomic<std::uint64_t>*> (block);
+        static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
+
+        if (! created)
+            waitUntil ([&] { return header.load() != 0; });
+
+        if (created || (std::uint32_t) header.load() != spec.magic)
+        {
+            spec.initialise (block);
+            // Magic in the low half, version in the high half: little-endian bytes 0..3 and 4..7.
+            header.store ((std::uint64_t) spec.magic | ((std::uint64_t) spec.version << 32));
+        }
+
+        return block;
+    }
+    catch (...)
+    {
+        return nullptr;   // the name could not be built: no links for this process
+    }
+}
+
+} // namespace merok::link

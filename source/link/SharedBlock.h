@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace merok::link
+{
+
+/** What it takes to map one of the suite's per-user blocks. */
+struct BlockSpec
+{
+    const char* baseName;          // "ArdixLink_v2_": the user id follows
+    std::size_t size;
+    std::uint32_t magic;
+    std::uint32_t version;
+    void (*initialise) (void* block);   // brings bytes 8.. to the fresh state; the header follows
+};
+
+/** The block's shared-memory name: "/" + test tag + base name + the real user id. */
+std::string blockName (const char* baseName, const std::string& testTag);
+
+/** Maps the block read-write, creating it (mode 0600) when it does not exist, and wipes it when
+    it carries another magic. Returns nullptr when it cannot be created, opened, sized or mapped.
+    Never removes the block, except one that it created and could not size. [not the audio thread:
+    it may wait up to a quarter of a second for another process that is creating the block] */
+void* mapSharedBlock (const BlockSpec& spec) noexcept;
+
+/** Makes this process use blocks named with `tag` in front of the base name, so that a test
+    never touches a real session's blocks. Letters, digits, '.', '-' and '_' only, at most 12.
+    Must come before the first link operation; returns false (and changes nothing) otherwise.
+    Tests and the debugging tool's explicit option only: the plug-in never calls it. */
+bool useTestBlocks (const std::string& tag);
+
+/** The tag set by useTestBlocks, empty for the real blocks. */
+const std::string& testBlockTag() noexcept;
+
+/** Removes both blocks of this process's test tag; without a tag, nothing (never the real blocks). */
+void removeTestBlocks() noexcept;
+
+} // namespace merok::link

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ardix::linktool
+{
+
+/** A name field as printable text: up to its first NUL within `size` bytes; bytes that are not
+    well-formed UTF-8, and control characters, become '?'. */
+std::string printableName (const char* bytes, std::size_t size);
+
+/** A chord code as a chord symbol ("C", "Ebm"), "none" for -1, "invalid" otherwise. */
+std::string chordName (int chordCode);
+
+/** A key code as words ("D major", "F♯ minor"), "no key" for -1, "invalid" otherwise. */
+std::string keyName (int keyCode);
+
+/** printf formatting into a std::string. */
+std::string format (const char* pattern, double value);
+
+/** A 64-bit token in hexadecimal, "none" for 0. */
+std::string tokenText (long long token);
+
+} // namespace ardix::linktool
