@@ -2,6 +2,7 @@
 #include "ChordCells.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
+#include "beat/SettingsTargets.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
 #include "settings/ThemeState.h"
@@ -19,9 +20,13 @@ KeyProcessor::KeyProcessor()
 
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
+    startTimer (200);   // the beat module's resonance finder
 }
 
-KeyProcessor::~KeyProcessor() = default;
+KeyProcessor::~KeyProcessor()
+{
+    stopTimer();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout KeyProcessor::createParameterLayout (float voiceDefault)
 {
@@ -80,6 +85,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
+    beatModule.prepare (sampleRate);
 
     setLatencySamples (0);
 }
@@ -159,10 +165,15 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int i = 0; i < n; ++i)
         tracker.push (monoMix[(size_t) i]);
 
+    if (transport.playing && input.getNumChannels() > 0)   // what the resonance finder listens to
+        beatQueue.push (input.getReadPointer (0), input.getNumChannels() > 1 ? input.getReadPointer (1) : nullptr,
+                        n, transport.timeInSamples);
+
     feedChords (input);
     chordCode.store (chords.chord.load());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);
+    runBeatModule (input, heldSlot);
     pushDiagnostics (n);
     meterLoudness (input, heldSlot);
     fillOutputsBeyondInput (buffer, input.getNumChannels());
@@ -212,13 +223,55 @@ void KeyProcessor::pushDiagnostics (int numSamples) noexcept
     block.timeInSamples = transport.timeInSamples;
     block.offline = isNonRealtime();
     block.playing = transport.playing;
-    block.beatActive = false;        // read beatActive here once the beat module publishes it
+    block.beatActive = beatActive.load();
     if (diagLog.isEnabled())
         if (const auto age = link::prod::controllerAge (heldLinkSlot()))
             block.controllerAgeMs = (float) *age;
     diagnostics.afterBlock (diagLog, linkToken, block);
 }
 
+//==============================================================================
+// Beat module
+
+void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot) noexcept
+{
+    bool active = false;
+
+    if (input.getNumChannels() > 0)
+    {
+        prodfilter::BeatBlock block;
+        block.left = input.getWritePointer (0);
+        block.right = input.getNumChannels() > 1 ? input.getWritePointer (1) : nullptr;
+        block.numSamples = input.getNumSamples();
+        block.playing = transport.playing;
+        block.timeInSamples = transport.timeInSamples;
+        block.ppqAtBlockStart = transport.ppqAtBlockStart;
+        block.bpm = transport.bpm;
+
+        const auto& filter = beatModule.filter;
+        prodfilter::BeatDose dose;
+        active = beatModule.process (block, [&] (juce::int64 cell)
+        {
+            return prodfilter::chunkTargets (link::prod::readSettings (heldSlot, cell), transport.playing,
+                                             filter.sampleRate, filter.lowPassMax);
+        }, dose);
+
+        diagnostics.doseSamples += dose.samples;
+        diagnostics.dosePresence += dose.presence;
+        diagnostics.doseDips += dose.dips;
+    }
+
+    beatActive.store (active);
+    beatLowPassHz.store (beatModule.filter.lowPassHz);
+    beatHighPassHz.store (beatModule.filter.highPassHz);
+}
+
+void KeyProcessor::timerCallback()
+{
+    resonanceFinder.tick (beatQueue, getSampleRate(), beatModule.filter);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* KeyProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);

@@ -1,22 +1,27 @@
 #pragma once
 
 #include "ProcessorBase.h"
+#include "analysis/BeatQueue.h"
 #include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
 #include "analysis/LoudnessMeter.h"
+#include "analysis/ResonanceFinder.h"
 #include "analysis/ResultPublication.h"
+#include "beat/BeatModule.h"
 #include "diag/KeyEvents.h"
 
 namespace merok
 {
 
 /** The Ardix Key processor: listens to the track and publishes its key, confidence, tuning
-    and input level. The audio passes through unchanged.
+    and input level. The audio passes through unchanged unless a controller of the production
+    link engages the beat module.
 
-    Threads: construction, state and track properties [message thread]; prepareToPlay
-    [host thread, never during processBlock]; processBlock [audio thread: no lock, no wait,
-    no allocation after prepare]; the published atomics may be read from any thread. */
-class KeyProcessor : public ProcessorBase
+    Threads: construction, state, track properties and timerCallback [message thread];
+    prepareToPlay [host thread, never during processBlock]; processBlock [audio thread: no lock,
+    no wait, no allocation after prepare]; the published atomics may be read from any thread. */
+class KeyProcessor : public ProcessorBase,
+                     private juce::Timer
 {
 public:
     KeyProcessor();
@@ -45,6 +50,17 @@ public:
     std::atomic<float> tuningCents { 0.0f };
     static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
+    // ---- Beat module ---------------------------------------------------------------------------
+    // Published per block: whether a controller had it on, and the filter corners in force.
+    std::atomic<bool> beatActive { false };
+    std::atomic<float> beatLowPassHz { 20000.0f };
+    std::atomic<float> beatHighPassHz { 20.0f };
+    static_assert (std::atomic<bool>::is_always_lock_free);
+
+    /** The resonance finder's tick: drains the beat queue, hands new dips to the filter. */
+    void timerCallback() override;
+    // ---- end of beat module --------------------------------------------------------------------
+
     /** Samples by which the chord result lags the audio it was heard in. */
     juce::int64 chordLatency = 0;
 
@@ -63,6 +79,12 @@ private:
     chords::Tracker chords;
     PublicationClock publication;
     LoudnessMeter loudness;
+
+    // Beat module: the audio it listens to (filled while playing), the finder, the chain.
+    void runBeatModule (juce::AudioBuffer<float>& input, int heldSlot) noexcept;
+    BeatQueue beatQueue;
+    ResonanceFinder resonanceFinder;
+    prodfilter::BeatModule beatModule;
 
     // Diagnostics events, once a second of audio while the log is on.
     void pushDiagnostics (int numSamples) noexcept;
