@@ -229,6 +229,7 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
     juce::Random random (5);
     float largest = 0.0f;
     bool allFinite = true;
+    int activeRounds = 0;
 
     AllocationCount allocations;
     for (int round = 0; round < fields * 9 * 2; ++round)
@@ -260,6 +261,7 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
             block[i] = (random.nextFloat() * 2.0f - 1.0f) * 0.5f;
         blockRight = block;
         track.play (block, blockRight, round % 7 != 6);
+        activeRounds += track.processor.beatActive.load() ? 1 : 0;
 
         for (size_t i = 0; i < block.size(); ++i)
         {
@@ -269,6 +271,7 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
     }
 
     EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (activeRounds, fields * 9 / 2) << "the chain was engaged through most of it";
     EXPECT_TRUE (allFinite);
     EXPECT_LE (largest, 0.5f * (1.0f + 1.0f / 60.0f));
     EXPECT_TRUE (std::isfinite (track.processor.beatLowPassHz.load()) && std::isfinite (track.processor.beatHighPassHz.load()));
