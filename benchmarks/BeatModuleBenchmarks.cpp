@@ -1,6 +1,7 @@
 // Cost of the beat module per stereo block at 48 kHz: fully engaged with every stage on, and
 // disengaged (no controller). The counter percent_of_core is the share of one core that one
-// stereo instance takes in real time; ns_per_sample is per stereo sample frame.
+// stereo instance takes in real time; ns_per_sample is per stereo sample frame (the library prints
+// both inverted rates with an "s" after them: read them as plain numbers).
 
 #include "beat/BeatModule.h"
 
