@@ -23,6 +23,7 @@ namespace
     }
 
     std::atomic<bool> anyBlockMapped { false };
+    std::atomic<bool> linksOff { false };
 
     // A process that creates a block sizes it and writes its header a moment after creating it.
     // Another process opening it in that moment waits for it rather than giving up on the links
@@ -74,6 +75,15 @@ bool useTestBlocks (const std::string& tag)
     return true;
 }
 
+bool keepLinksOff() noexcept
+{
+    if (anyBlockMapped.load())
+        return false;
+
+    linksOff.store (true);
+    return true;
+}
+
 const std::string& testBlockTag() noexcept
 {
     return tagStorage();
@@ -92,6 +102,9 @@ void removeTestBlocks() noexcept
 void* mapSharedBlock (const BlockSpec& spec) noexcept
 {
     anyBlockMapped.store (true);
+
+    if (linksOff.load())
+        return nullptr;
 
     try
     {

@@ -32,6 +32,11 @@ void* mapSharedBlock (const BlockSpec& spec) noexcept;
     Tests and the debugging tool's explicit option only: the plug-in never calls it. */
 bool useTestBlocks (const std::string& tag);
 
+/** Makes this process run without the suite links: every link operation then does nothing.
+    For offline tools, which must not show up as a track in the sibling plug-ins. Must come before
+    the first link operation; returns false (and changes nothing) otherwise. */
+bool keepLinksOff() noexcept;
+
 /** The tag set by useTestBlocks, empty for the real blocks. */
 const std::string& testBlockTag() noexcept;
 

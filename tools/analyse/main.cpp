@@ -7,6 +7,7 @@
 #include "OfflineRun.h"
 
 #include "analysis/ChordNames.h"
+#include "link/SharedBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -271,6 +272,9 @@ namespace
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;   // the processor's parameter state wants a message manager
+
+    // An offline analysis is not a track of the session: sibling plug-ins must not list it.
+    merok::link::keepLinksOff();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The offline analyser as a user runs it: the demo, files in three formats, JSON output,
+French names, and a one-line error with a non-zero status for files it cannot read."""
+
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+ANALYSER = sys.argv[1]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(*args):
+    return subprocess.run([ANALYSER, *args], capture_output=True, text=True, timeout=120)
+
+
+def ardix_blocks():
+    return set(glob.glob("/dev/shm/*Ardix*"))
+
+
+blocks_before = ardix_blocks()
+
+# The demo: E-flat major, played 11.7 cents sharp.
+demo = run()
+check(demo.returncode == 0, f"demo exit status {demo.returncode}: {demo.stderr}")
+summary = demo.stdout.strip().splitlines()[-1] if demo.stdout.strip() else ""
+check(summary.startswith("Summary: E\u266d major"), f"demo summary: {summary!r}")
+
+# JSON in French: one object per line, the last one the summary.
+lines = run("--json", "--lang", "fr").stdout.strip().splitlines()
+objects = [json.loads(line) for line in lines]
+check(len(objects) > 40, f"only {len(objects)} JSON objects for 24 s of demo")
+for o in objects:
+    missing = {"time", "key_code", "key", "confidence", "tuning_cents", "chord_code", "chord"} - o.keys()
+    check(not missing, f"JSON object without {missing}: {o}")
+last = objects[-1] if objects else {}
+check(last.get("summary") is True, f"last object is not the summary: {last}")
+check(last.get("key_code") == 3 and last.get("key") == "Mi\u266d majeur", f"summary key: {last}")
+check(abs(last.get("tuning_cents", 99) - 11.7) < 2.0, f"summary tuning: {last}")
+check(all(b["time"] > a["time"] for a, b in zip(objects[:-2], objects[1:-1])), "publication times do not rise")
+
+with tempfile.TemporaryDirectory() as folder:
+    # An A major triad over its root, in each format the analyser reads.
+    for extension in ("wav", "aiff", "flac"):
+        path = os.path.join(folder, "a-major." + extension)
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", "12",
+                        "sine", "110", "sine", "220", "sine", "277.18", "sine", "329.63",
+                        "remix", "1-4", "1-4", "gain", "-6"], check=True, capture_output=True)
+        result = run("--json", path)
+        check(result.returncode == 0, f"{extension}: exit status {result.returncode}: {result.stderr}")
+        if result.returncode == 0:
+            final = json.loads(result.stdout.strip().splitlines()[-1])
+            check(final.get("key_code") == 9, f"{extension}: A major expected, got {final}")
+            check(final.get("chord_code") == 9, f"{extension}: chord A expected, got {final}")
+
+    # Files it cannot read: one line on stderr, status 1, nothing on stdout.
+    garbage = os.path.join(folder, "garbage.wav")
+    with open(garbage, "wb") as f:
+        f.write(b"RIFF\x10\x00\x00\x00WAVEjunk" + os.urandom(3000))
+    for path in (os.path.join(folder, "missing.wav"), garbage, folder):
+        result = run(path)
+        check(result.returncode == 1, f"{path}: exit status {result.returncode}")
+        check(len(result.stderr.strip().splitlines()) == 1 and result.stdout == "",
+              f"{path}: expected one line of error, got {result.stderr!r} / {result.stdout!r}")
+
+check(ardix_blocks() == blocks_before, f"the analyser left link blocks: {ardix_blocks() - blocks_before}")
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
