@@ -52,10 +52,11 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
     float* left = block.left + offset;
     float* right = block.right != nullptr ? block.right + offset : nullptr;
 
+    const bool targetsNeutral = filterTargetsNeutral (targets, filter.lowPassMax);
     bool runFilter = true;
     if (mix <= 0.0f)
     {
-        if (filterTargetsNeutral (targets, filter.lowPassMax))
+        if (targetsNeutral)
         {
             idleSamples = holdSamples;
             runFilter = false;
@@ -68,7 +69,7 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
     }
 
     if (runFilter)
-        filterChunk (left, right, length);
+        filterChunk (left, right, length, targetsNeutral);
 
     const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / filter.sampleRate;
     ducking.process (left, right, length,
@@ -76,7 +77,7 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
                      startPpq, block.bpm);
 }
 
-void BeatModule::glideAndCountIdle() noexcept
+void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 {
     auto& f = filter;
     f.highPassHz = glideLog (f.highPassHz, f.highPassTarget, glidePer16);
@@ -86,20 +87,18 @@ void BeatModule::glideAndCountIdle() noexcept
     f.bell = glideLinear (f.bell, f.bellTarget, glidePer16);
     f.update();
 
-    const bool restful = f.highPassTarget <= 20.5f && f.lowPassTarget >= f.lowPassMax - 1.0f
-                      && f.presenceTarget <= 0.0001f && f.dipsTarget <= 0.0001f && f.bellTarget <= 0.0001f
-                      && f.highPassHz <= 20.5f && f.lowPassHz >= f.lowPassMax - 1.0f
+    const bool restful = targetsNeutral && f.highPassHz <= 20.5f && f.lowPassHz >= f.lowPassMax - 1.0f
                       && f.presence <= 0.0001f && f.dips <= 0.0001f && f.bell <= 0.0001f;
 
     idleSamples = restful ? idleSamples + controlInterval : 0;
 }
 
-void BeatModule::filterChunk (float* left, float* right, int length) noexcept
+void BeatModule::filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept
 {
     for (int i = 0; i < length; ++i)
     {
         if (i % controlInterval == 0)
-            glideAndCountIdle();
+            glideAndCountIdle (targetsNeutral);
 
         const float engageTarget = idleSamples < holdSamples ? 1.0f : 0.0f;
         if (engageTarget > mix)

@@ -76,8 +76,8 @@ public:
 
 private:
     void processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept;
-    void filterChunk (float* left, float* right, int length) noexcept;
-    void glideAndCountIdle() noexcept;
+    void filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept;
+    void glideAndCountIdle (bool targetsNeutral) noexcept;
 
     float glidePer16 = 0.0f;   // smoothing^16
 };

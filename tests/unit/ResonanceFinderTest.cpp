@@ -243,3 +243,15 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
     writer.join();
     EXPECT_GT (takenOver, 0);
 }
+
+TEST (DipHandOff, aNewSampleRateRetunesTheDipsInForce)
+{
+    Filter filter;
+    filter.prepare (48000.0);
+    filter.publishDips ({ 300.0f, 0.0f, 0.0f, 0.0f }, { 6.0f, 0.0f, 0.0f, 0.0f });
+    filter.update();
+
+    filter.prepare (96000.0);   // the finder publishes nothing new meanwhile
+    EXPECT_FLOAT_EQ (filter.gDip[0], std::tan (3.1415927f * 300.0f / 96000.0f));
+    EXPECT_GT (filter.dipDepth[0], 0.0f);
+}
