@@ -99,7 +99,7 @@ void removeTestBlocks() noexcept
         shm_unlink (blockName (base, tag).c_str());
 }
 
-void* mapSharedBlock (const BlockSpec& spec) noexcept
+void* mapSharedBlock (const BlockSpec& format) noexcept
 {
     anyBlockMapped.store (true);
 
@@ -108,13 +108,13 @@ void* mapSharedBlock (const BlockSpec& spec) noexcept
 
     try
     {
-        const auto name = blockName (spec.baseName, testBlockTag());
+        const auto name = blockName (format.baseName, testBlockTag());
         bool created = true;
         int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
 
         if (fd >= 0)
         {
-            if (ftruncate (fd, (off_t) spec.size) != 0)
+            if (ftruncate (fd, (off_t) format.size) != 0)
             {
                 close (fd);
                 shm_unlink (name.c_str());
@@ -131,14 +131,14 @@ void* mapSharedBlock (const BlockSpec& spec) noexcept
             if (fd < 0)
                 return nullptr;
 
-            if (! waitForSize (fd, spec.size))
+            if (! waitForSize (fd, format.size))
             {
                 close (fd);
                 return nullptr;
             }
         }
 
-        void* block = mmap (nullptr, spec.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* block = mmap (nullptr, format.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close (fd);
         if (block == MAP_FAILED)
             return nullptr;
@@ -149,11 +149,11 @@ void* mapSharedBlock (const BlockSpec& spec) noexcept
         if (! created)
             waitUntil ([&] { return header.load() != 0; });
 
-        if (created || (std::uint32_t) header.load() != spec.magic)
+        if (created || (std::uint32_t) header.load() != format.magic)
         {
-            spec.initialise (block);
+            format.initialise (block);
             // Magic in the low half, version in the high half: little-endian bytes 0..3 and 4..7.
-            header.store ((std::uint64_t) spec.magic | ((std::uint64_t) spec.version << 32));
+            header.store ((std::uint64_t) format.magic | ((std::uint64_t) format.version << 32));
         }
 
         return block;

@@ -24,7 +24,7 @@ std::string blockName (const char* baseName, const std::string& testTag);
     it carries another magic. Returns nullptr when it cannot be created, opened, sized or mapped.
     Never removes the block, except one that it created and could not size. [not the audio thread:
     it may wait up to a quarter of a second for another process that is creating the block] */
-void* mapSharedBlock (const BlockSpec& spec) noexcept;
+void* mapSharedBlock (const BlockSpec& format) noexcept;
 
 /** Makes this process use blocks named with `tag` in front of the base name, so that a test
     never touches a real session's blocks. Letters, digits, '.', '-' and '_' only, at most 12.

@@ -150,8 +150,8 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     auto input = getBusBuffer (buffer, true, 0);
     const int n = buffer.getNumSamples();
 
-    auto* playHead = getPlayHead();
-    transport.capture (playHead != nullptr ? playHead->getPosition() : juce::nullopt, n);
+    auto* host = getPlayHead();
+    transport.capture (host != nullptr ? host->getPosition() : juce::nullopt, n);
 
     fillMonoMix (input);
 
