@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -33,18 +34,24 @@ public:
     void push (float x) noexcept
     {
         decimSum += x;
-        if (++decimCount < decimation)
-            return;
+        if (++decimCount == decimation)
+            endDecimatedSample();
+    }
 
-        ring[(size_t) writePos] = decimSum / (float) decimation;
-        decimSum = 0.0f;
-        decimCount = 0;
-        writePos = (writePos + 1) & (fftSize - 1);
-
-        if (++hopCount == hopSize)
+    /** A block of input samples, as `push` one by one (the same sums, in the same order). */
+    void pushBlock (const float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n;)
         {
-            hopCount = 0;
-            analyse();
+            const int take = std::min (decimation - decimCount, n - i);
+            float sum = decimSum;
+            for (const int end = i + take; i < end; ++i)
+                sum += samples[i];
+
+            decimSum = sum;
+            decimCount += take;
+            if (decimCount == decimation)
+                endDecimatedSample();
         }
     }
 
@@ -68,6 +75,20 @@ public:
     static_assert (std::atomic<int>::is_always_lock_free);
 
 private:
+    void endDecimatedSample() noexcept
+    {
+        ring[(size_t) writePos] = decimSum / (float) decimation;
+        decimSum = 0.0f;
+        decimCount = 0;
+        writePos = (writePos + 1) & (fftSize - 1);
+
+        if (++hopCount == hopSize)
+        {
+            hopCount = 0;
+            analyse();
+        }
+    }
+
     void publish (int changed) noexcept;
 
     double sampleRate = 44100.0;

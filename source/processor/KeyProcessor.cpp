@@ -98,36 +98,25 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
     if (monoMix.size() < (size_t) n)
         monoMix.resize ((size_t) n);   // only when the host exceeds the announced block size
 
-    const float scale = 1.0f / (float) juce::jmax (1, channels);
+    float* mix = monoMix.data();
 
-    for (int i = 0; i < n; ++i)
+    if (channels == 0)
     {
-        float sum = 0.0f;
-        for (int ch = 0; ch < channels; ++ch)
-            sum += input.getSample (ch, i);
-        monoMix[(size_t) i] = sum * scale;
+        juce::FloatVectorOperations::clear (mix, n);
+        return;
     }
+
+    juce::FloatVectorOperations::copy (mix, input.getReadPointer (0), n);
+    for (int ch = 1; ch < channels; ++ch)
+        juce::FloatVectorOperations::add (mix, input.getReadPointer (ch), n);
+    juce::FloatVectorOperations::multiply (mix, 1.0f / (float) channels, n);
 }
 
-void KeyProcessor::feedChords (const juce::AudioBuffer<float>& input) noexcept
+void KeyProcessor::feedChords (int numSamples, int inputChannels) noexcept
 {
-    if (! chords.isPrepared() || input.getNumChannels() == 0)
-        return;
-
-    const int n = input.getNumSamples();
-    const float* left = input.getReadPointer (0);
-
-    if (input.getNumChannels() >= 2)
-    {
-        const float* right = input.getReadPointer (1);
-        for (int i = 0; i < n; ++i)
-            chords.push (0.5f * (left[i] + right[i]));
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            chords.push (left[i]);
-    }
+    // The chord tracker hears the mean of the two channels, or the one channel: the mono mix.
+    if (chords.isPrepared() && inputChannels > 0)
+        chords.pushBlock (monoMix.data(), numSamples);
 }
 
 void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
@@ -169,7 +158,7 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         beatQueue.push (input.getReadPointer (0), input.getNumChannels() > 1 ? input.getReadPointer (1) : nullptr,
                         n, transport.timeInSamples);
 
-    feedChords (input);
+    feedChords (n, input.getNumChannels());
     chordCode.store (chords.chord.load());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);

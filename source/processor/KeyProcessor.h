@@ -68,7 +68,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples, int heldSlot) noexcept;
-    void feedChords (const juce::AudioBuffer<float>& input) noexcept;
+    void feedChords (int numSamples, int inputChannels) noexcept;
     void fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
 
     // Suite links: chord and loudness cells filed in the production link.
