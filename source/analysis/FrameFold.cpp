@@ -53,17 +53,25 @@ namespace
     }
 }
 
+SearchBand searchBand (double sampleRate) noexcept
+{
+    return { std::max (2, (int) (737280.0 / sampleRate)),                      // 90 Hz
+             std::min (lastBin, (int) (34406400.0 / sampleRate)) };            // 4200 Hz, keeping an upper neighbour
+}
+
 FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept
 {
-    FrameFold fold;
+    return foldSpectrum (magnitudes, *std::max_element (magnitudes, magnitudes + lastBin + 1), sampleRate);
+}
 
-    const float peakMax = *std::max_element (magnitudes, magnitudes + lastBin + 1);
+FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRate) noexcept
+{
+    FrameFold fold;
 
     if (! (peakMax > 0.5f))
         return fold;
 
-    const int lo = std::max (2, (int) (737280.0 / sampleRate));                // 90 Hz
-    const int hi = std::min (lastBin, (int) (34406400.0 / sampleRate));        // 4200 Hz, keeping an upper neighbour
+    const auto [lo, hi] = searchBand (sampleRate);
     const float threshold = 0.04f * peakMax;
     const float binHz = (float) sampleRate / (float) fftSize;
 

@@ -13,9 +13,22 @@ struct FrameFold
     double tuningIm = 0.0;
 };
 
-/** Folds the spectral peaks between 90 and 4200 Hz of an unnormalised 8192-point magnitude
+/** The bins searched for peaks, 90 to 4200 Hz: lo <= bin < hi; the peak test also reads the
+    bins either side. */
+struct SearchBand
+{
+    int lo, hi;
+};
+
+SearchBand searchBand (double sampleRate) noexcept;
+
+/** Folds the spectral peaks of the search band of an unnormalised 8192-point magnitude
     spectrum (bins 0..4096) into a chroma and a tuning phasor. A frame whose largest magnitude
     is 0.5 or less contributes nothing. */
 FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept;
+
+/** The same, given the frame's largest magnitude: only the search band and its two
+    neighbours are read. */
+FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRate) noexcept;
 
 } // namespace merok

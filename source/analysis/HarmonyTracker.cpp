@@ -1,6 +1,7 @@
 #include "HarmonyTracker.h"
 #include "FrameFold.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace merok
@@ -100,16 +101,24 @@ void HarmonyTracker::analyseFrame()
 
     fft.performRealOnlyForwardTransform (fftData.data(), true);
 
+    // The largest magnitude comes from the largest power; only the search band needs the
+    // magnitudes themselves (the bins outside it keep their powers and are not read).
+    float maxPower = 0.0f;
     for (size_t k = 0; k < magnitudes.size(); ++k)
     {
         const auto re = fftData[2 * k], im = fftData[2 * k + 1];
-        magnitudes[k] = std::sqrt (re * re + im * im);
+        magnitudes[k] = re * re + im * im;
+        maxPower = std::max (maxPower, magnitudes[k]);
     }
+
+    const auto band = searchBand (sampleRate);
+    for (int k = band.lo - 1; k <= band.hi; ++k)
+        magnitudes[(size_t) k] = std::sqrt (magnitudes[(size_t) k]);
 
     const float hop = (float) hopSize / (float) sampleRate;
     const float slowCoef = std::exp (-hop / 12.0f);   // 12 s smoothing
 
-    const auto fold = foldSpectrum (magnitudes.data(), sampleRate);
+    const auto fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
 
     tuningRe = (tuningRe + fold.tuningRe) * slowCoef;
     tuningIm = (tuningIm + fold.tuningIm) * slowCoef;
