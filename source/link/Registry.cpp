@@ -87,7 +87,9 @@ void setName (int slot, const juce::String& name, int kind)
     if (entry == nullptr)
         return;
 
-    const auto utf8 = name.substring (0, maxNameCharacters).toUTF8();
+    // The cut string owns the UTF-8 bytes: it must outlive every read of them.
+    const auto cut = name.substring (0, maxNameCharacters);
+    const auto utf8 = cut.toUTF8();
     const auto bytes = std::min<std::size_t> (utf8.sizeInBytes() - 1, maxNameBytes);
     std::memset (entry->name, 0, sizeof (entry->name));
     std::memcpy (entry->name, utf8.getAddress(), bytes);

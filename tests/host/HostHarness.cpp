@@ -1,4 +1,5 @@
 #include "HostHarness.h"
+#include "UniqueFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -210,10 +211,8 @@ std::unique_ptr<juce::XmlElement> stateXml (juce::AudioPluginInstance& instance)
 
 //==============================================================================
 ScopedHome::ScopedHome()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("ardix-host-home", {}, false))
+    : folder (ardix::test::makeUniqueFolder ("ardix-host-home"))
 {
-    folder.createDirectory();
 
     if (const auto* home = std::getenv ("HOME"))
         previous = juce::String (juce::CharPointer_UTF8 (home));

@@ -129,6 +129,12 @@ void Subprocess::kill()
         ::kill (pid, SIGKILL);
 }
 
+void Subprocess::terminate()
+{
+    if (! finished && pid > 0)
+        ::kill (pid, SIGTERM);
+}
+
 std::string run (const std::vector<std::string>& args, int* status)
 {
     Subprocess process (args);

@@ -27,6 +27,9 @@ public:
 
     void kill();
 
+    /** Asks it to stop, as a user's Ctrl-C or a session's end does (SIGTERM). */
+    void terminate();
+
 private:
     bool fill (int timeoutMs);
 

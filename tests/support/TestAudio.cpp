@@ -1,4 +1,5 @@
 #include "TestAudio.h"
+#include "UniqueFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -88,9 +89,8 @@ std::vector<float> renderMidi (const std::vector<Part>& parts, double bpm, const
 }
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ardix-test", ""))
+    : folder (makeUniqueFolder ("ardix-test"))
 {
-    folder.createDirectory();
 }
 
 TempFolder::~TempFolder()

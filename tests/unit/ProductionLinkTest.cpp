@@ -117,7 +117,7 @@ TEST (ProductionLink, theNewestCellRecordUpTo16CellsBackWinsOverTheCurrentSettin
 TEST (ProductionLink, ardixLinkControlsAnEntryAsASiblingPlugInWould)
 {
     LinkTestBlocks blocks;
-    Subprocess controller ({ linkTool(), "--test-tag", blocks.tag, "control", "2", "--seconds", "3",
+    Subprocess controller ({ linkTool(), "--test-tag", blocks.tag, "control", "2", "--seconds", "120",
                              "--current", "highPassHz=120,duckDepthDb=6", "--cells", "100-102", "lowPassHz=5000,active=0" });
     const auto attached = controller.readLine();
     ASSERT_EQ (attached.rfind ("attached entry 2 token ", 0), 0u) << attached;
@@ -136,6 +136,8 @@ TEST (ProductionLink, ardixLinkControlsAnEntryAsASiblingPlugInWould)
     EXPECT_EQ (controller.readLine(), "the owner changed: attached again");
     EXPECT_EQ (peer (blocks.tag, { "settings", "2", "101" }), neutralCell);
 
+    // Stopped by a signal, it detaches, however slowly this test's peers started.
+    controller.terminate();
     EXPECT_EQ (controller.readLine(), "detached");
     EXPECT_EQ (controller.wait(), 0);
     RawBlock p (prodName (blocks.tag), w::prodSize);
