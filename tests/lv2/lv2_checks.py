@@ -84,7 +84,7 @@ def parse_ports(info_text):
     for line in info_text.splitlines():
         stripped = line.strip()
         if stripped.startswith("Port ") and stripped.endswith(":") and stripped[5:-1].isdigit():
-            current = ports.setdefault(int(stripped[5:-1]), {"types": set(), "symbol": None})
+            current = ports.setdefault(int(stripped[5:-1]), {"types": set(), "symbol": None, "properties": set()})
             last_key = None
             continue
         if current is None or not stripped:
@@ -98,6 +98,8 @@ def parse_ports(info_text):
             current["types"].add(value)
         elif last_key == "Symbol":
             current["symbol"] = value
+        elif last_key == "Properties":
+            current["properties"].add(value)
     return ports
 
 
@@ -120,10 +122,17 @@ def check_info(bundle, uri):
 
     lv2 = "http://lv2plug.in/ns/lv2core#"
     audio = {}
+    optional = []
     for index, port in parse_ports(info).items():
         if lv2 + "AudioPort" in port["types"]:
             direction = "in" if lv2 + "InputPort" in port["types"] else "out"
             audio[port["symbol"]] = direction
+            if lv2 + "connectionOptional" in port["properties"]:
+                optional.append(port["symbol"])
+
+    # The wrapper reads every audio input without a null check: a host must connect them all.
+    if optional:
+        raise CheckFailed("audio ports a host may leave unconnected: %s" % optional)
 
     # Main input and sidechain (two channels each), then the stereo output.
     expected = {"audio_in_1": "in", "audio_in_2": "in", "audio_in_3": "in", "audio_in_4": "in",
