@@ -138,3 +138,30 @@ TEST (HostedParameters, SavedStateHoldsOneParamChildPerIdWithPlainValues)
         EXPECT_NEAR (found[id], value, 1.0e-4) << id;
     }
 }
+
+TEST (HostedParameters, WhatTheHostShowsTypedBackInItsValueFieldGivesTheSameValue)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+
+    for (auto* parameter : plugin->getParameters())
+        for (const float normalised : { 0.0f, 0.1f, 0.37f, 0.6f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 1024);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 1024), text) << parameter->getName (64);
+        }
+
+    struct Typed { const char* name; const char* text; const char* shown; };
+    const Typed cases[] {
+        { "Duck depth", "25 %", "25 %" }, { "Duck depth", "25", "25 %" },
+        { "Voice (Hz)", "196.6", "196.6 Hz" }, { "Voice (Hz)", "196.6 Hz", "196.6 Hz" }, { "Voice (Hz)", "197 hz", "197.0 Hz" },
+        { "Bypass", "on", "On" }, { "Duck", "off", "Off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = findParameter (*plugin, c.name);
+        ASSERT_NE (parameter, nullptr) << c.name;
+        EXPECT_EQ (parameter->getText (parameter->getValueForText (c.text), 1024), c.shown) << c.name << " typed " << c.text;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 
 using merok::KeyProcessor;
 using merok::Transport;
@@ -102,6 +104,39 @@ TEST (Parameters, valueTextsRoundAsTheHostShowsThem)
     EXPECT_EQ (depth->getCurrentValueAsText(), "60 %");
     EXPECT_EQ (textAt (depth, 0.125f), "12 %");
     EXPECT_EQ (textAt (depth, 0.135f), "14 %");
+}
+
+TEST (Parameters, everyTextTypedBackGivesTheSameValueAndTypedNumbersTakeTheShownUnit)
+{
+    KeyProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+        for (const float normalised : { 0.0f, 0.1f, 0.37f, 0.5f, 0.6f, 0.93f, 1.0f })
+        {
+            const auto text = parameter->getText (normalised, 0);
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 0), text) << parameter->getName (64);
+        }
+
+    struct Typed { const char* parameter; const char* text; float plainValue; };
+    const Typed cases[] {
+        { "Duck depth", "25 %", 0.25f },  { "Duck depth", "25", 0.25f },  { "Duck depth", " 25% ", 0.25f },
+        { "Duck depth", "150 %", 1.0f },  { "Duck depth", "-3", 0.0f },   { "Duck depth", "deep", 0.0f },
+        { "Voice (Hz)", "196.6", 196.6f }, { "Voice (Hz)", "196.6 Hz", 196.6f }, { "Voice (Hz)", "197 hz", 197.0f },
+        { "Voice (Hz)", "196,6 Hz", 196.6f }, { "Voice (Hz)", "5000 Hz", 800.0f },
+        { "Bypass", "on", 1.0f }, { "Bypass", "Off", 0.0f }, { "Duck", "On", 1.0f }, { "Premaster", "off", 0.0f },
+    };
+
+    std::map<juce::String, juce::RangedAudioParameter*> byName;
+    for (auto* parameter : processor.getParameters())
+        byName[parameter->getName (64)] = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = byName[c.parameter];
+        ASSERT_NE (parameter, nullptr) << c.parameter;
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.plainValue, 1e-3f)
+            << c.parameter << " typed \"" << c.text << "\"";
+    }
 }
 
 TEST (KeyProcessor, tokensDifferAndAreNeverZero)
