@@ -20,15 +20,6 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int blockSize = 512;
 
-    // The processors of these benchmarks claim entries: they use blocks of their own, never those
-    // of a session running on this machine, and remove them at the end.
-    [[maybe_unused]] const bool ownBlocks = []
-    {
-        merok::link::useTestBlocks ("b" + std::to_string (getpid()) + ".");
-        std::atexit (merok::link::removeTestBlocks);
-        return true;
-    }();
-
     std::vector<float> tone()
     {
         std::vector<float> samples (blockSize);

@@ -109,6 +109,12 @@ Entry* own (int slot, juce::int64 token) noexcept
     return entry;
 }
 
+void takeOverAhead (int slot, juce::int64 token) noexcept
+{
+    if (auto* entry = own (slot, token))
+        prefaultForWriting (entry, sizeof (*entry));
+}
+
 void writeChordCell (int slot, juce::int64 token, juce::int64 cell, int chord) noexcept
 {
     if (cell < 0)

@@ -23,6 +23,11 @@ namespace merok::link::prod
     Refreshes the owner heartbeat. nullptr without a mapping or a valid index. */
 Entry* own (int slot, juce::int64 token) noexcept;
 
+/** Takes the entry over as `own` does and maps its pages writable, ahead of the audio: a
+    take-over clears the stamps of 8192 cells (655 KB), and the first write to each page would
+    wait for a page fault. [message thread, at prepare] */
+void takeOverAhead (int slot, juce::int64 token) noexcept;
+
 /** Files the chord (or the power) of timeline cell `cell`; a negative cell files nothing. */
 void writeChordCell (int slot, juce::int64 token, juce::int64 cell, int chord) noexcept;
 void writePowerCell (int slot, juce::int64 token, juce::int64 cell, float power) noexcept;

@@ -96,6 +96,12 @@ void setName (int slot, const juce::String& name, int kind)
     entry->kind.store (kind);
 }
 
+void prefaultEntry (int slot) noexcept
+{
+    if (auto* entry = entryAt (slot))
+        prefaultForWriting (entry, sizeof (*entry));
+}
+
 int findByName (const juce::String& name, int excludeSlot)
 {
     auto* block = registryBlock();

@@ -28,6 +28,10 @@ void setName (int slot, const juce::String& name, int kind);
 /** The lowest live entry other than `excludeSlot` whose name is `name`, or -1. */
 int findByName (const juce::String& name, int excludeSlot);
 
+/** Maps the entry's pages writable now, so that filing the envelope never waits for a page
+    fault. [message thread] */
+void prefaultEntry (int slot) noexcept;
+
 /** Proves the owner alive for 3 more seconds. */
 void heartbeat (int slot) noexcept;
 

@@ -99,6 +99,21 @@ void removeTestBlocks() noexcept
         shm_unlink (blockName (base, tag).c_str());
 }
 
+void prefaultForWriting (void* begin, std::size_t bytes) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    if (begin == nullptr || bytes == 0)
+        return;
+    const auto page = (std::uintptr_t) ::sysconf (_SC_PAGESIZE);
+    const auto first = (std::uintptr_t) begin & ~(page - 1);
+    const auto end = (std::uintptr_t) begin + bytes;
+    ::madvise ((void*) first, end - first, MADV_POPULATE_WRITE);
+#else
+    (void) begin;
+    (void) bytes;
+#endif
+}
+
 void* mapSharedBlock (const BlockSpec& format) noexcept
 {
     anyBlockMapped.store (true);

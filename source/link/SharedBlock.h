@@ -26,6 +26,12 @@ std::string blockName (const char* baseName, const std::string& testTag);
     it may wait up to a quarter of a second for another process that is creating the block] */
 void* mapSharedBlock (const BlockSpec& format) noexcept;
 
+/** Maps the pages of [begin, begin + bytes) of a block writable now, without changing a byte,
+    so that the audio thread's first write to each page does not stop for a page fault. Where the
+    system cannot do it (before Linux 5.14, macOS), does nothing. [message thread: it may take
+    a millisecond] */
+void prefaultForWriting (void* begin, std::size_t bytes) noexcept;
+
 /** Makes this process use blocks named with `tag` in front of the base name, so that a test
     never touches a real session's blocks. Letters, digits, '.', '-' and '_' only, at most 12.
     Must come before the first link operation; returns false (and changes nothing) otherwise.

@@ -74,7 +74,11 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         setLinkName (productWord() + " " + juce::String (linkSlot + 1));
 
     publishLinkName();
-    link::prod::productionBlock();   // maps the production link now rather than on the audio thread
+    // The blocks are mapped, the production entry taken over and the pages the audio thread
+    // writes made present now, rather than in the middle of an audio block.
+    link::prod::productionBlock();
+    link::prefaultEntry (heldLinkSlot());
+    link::prod::takeOverAhead (heldLinkSlot(), linkToken);
 
     transport.sampleRate = sampleRate;
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
@@ -94,9 +98,7 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
 {
     const int n = input.getNumSamples();
     const int channels = input.getNumChannels();
-
-    if (monoMix.size() < (size_t) n)
-        monoMix.resize ((size_t) n);   // only when the host exceeds the announced block size
+    jassert ((size_t) n <= monoMix.size());
 
     float* mix = monoMix.data();
 
@@ -135,12 +137,37 @@ void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
 void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-
-    auto input = getBusBuffer (buffer, true, 0);
     const int n = buffer.getNumSamples();
 
     auto* host = getPlayHead();
     transport.capture (host != nullptr ? host->getPosition() : juce::nullopt, n);
+
+    // A host that exceeds the block size it announced gets its block processed in pieces that
+    // fit the buffers sized at prepare, each at its own place on the timeline.
+    const int piece = (int) monoMix.size();
+    if (n <= piece)
+    {
+        processPiece (buffer);
+        return;
+    }
+
+    const auto blockStart = transport.timeInSamples;
+    const auto blockStartPpq = transport.ppqAtBlockStart;
+
+    for (int start = 0; start < n; start += piece)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       std::min (piece, n - start));
+        transport.timeInSamples = blockStart + start;
+        transport.ppqAtBlockStart = blockStartPpq + start * transport.bpm / 60.0 / transport.sampleRate;
+        processPiece (part);
+    }
+}
+
+void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto input = getBusBuffer (buffer, true, 0);
+    const int n = buffer.getNumSamples();
 
     fillMonoMix (input);
 

@@ -66,6 +66,8 @@ public:
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
+    /** The whole audio path for a block no longer than the buffers sized at prepare. [audio thread] */
+    void processPiece (juce::AudioBuffer<float>& buffer) noexcept;
     void fillMonoMix (const juce::AudioBuffer<float>& input) noexcept;
     void publishKeyWhenDue (int numSamples, int heldSlot) noexcept;
     void feedChords (int numSamples, int inputChannels) noexcept;

@@ -228,7 +228,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     p.setPlayHead (nullptr);
 }
 
-TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndClaimsAnotherAtPrepare)
+TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndTakesAnotherOverAtPrepare)
 {
     KeyProcessor p;
     FakePlayHead head;
@@ -268,6 +268,8 @@ TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndCla
     EXPECT_NE (p.linkSlot, slot);
     EXPECT_EQ (registry.get<std::int64_t> (w::registryEntry (p.linkSlot) + w::owner), p.linkToken);
     EXPECT_EQ (registry.text (w::registryEntry (p.linkSlot) + w::name, 6), std::string ("Key ") + std::to_string (slot + 1) + '\0');
+    // Taken over at prepare, before any block: clearing its 8192 cells is no work for the audio thread.
+    EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (p.linkSlot) + w::prodOwner), p.linkToken);
 
     registry.set<std::int64_t> (w::registryEntry (slot) + w::owner, 0);
     p.setPlayHead (nullptr);

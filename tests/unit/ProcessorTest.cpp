@@ -275,25 +275,48 @@ TEST (KeyProcessor, audioPassesThroughBitExactAtEveryRateAndBlockSizeWithoutAllo
     }
 }
 
-TEST (KeyProcessor, aBlockLargerThanAnnouncedGrowsTheMixOnceAndStillPassesThrough)
+TEST (KeyProcessor, aBlockLargerThanAnnouncedIsProcessedInPiecesWithoutAllocatingAndHeardAsSmallBlocks)
 {
-    KeyProcessor p;
-    p.prepareToPlay (44100.0, 256);
-    juce::Random random (3);
+    // The host announced 256 samples; the buffers hold 8192 at least. A 20000-sample block is
+    // processed as pieces that fit them: the audio passes, nothing is allocated, and the chord
+    // heard is the one the same audio gives in announced blocks.
+    constexpr double rate = 44100.0;
+    const auto chord = ardix::test::tones ({ { 261.63, 0.2f }, { 329.63, 0.2f }, { 392.0, 0.2f }, { 130.81, 0.2f } }, 3.0, rate);
+    const int total = (int) chord.size() / 20000 * 20000;
+
+    KeyProcessor inPieces, inSmallBlocks;
+    FakePlayHead head;
+    head.position = playingAt (0);
+    for (auto* p : { &inPieces, &inSmallBlocks })
+    {
+        p->setPlayHead (&head);
+        p->prepareToPlay (rate, 256);
+    }
     juce::MidiBuffer midi;
 
-    auto big = noiseBlock (2, 10000, random);
-    const auto input = big;
-    p.processBlock (big, midi);   // may allocate once: the host broke its promise
-
-    int allocated = 0;
+    const auto play = [&] (KeyProcessor& p, int blockSize, bool countAllocations)
     {
-        AllocationCount count;
-        big.makeCopyOf (input, true);
-        p.processBlock (big, midi);
-        allocated = count.count();
-    }
-    EXPECT_EQ (allocated, 0);
-    for (int i = 0; i < 10000; ++i)
-        ASSERT_EQ (big.getSample (1, i), input.getSample (1, i));
+        int allocated = 0;
+        for (int start = 0; start < total; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, chord.data() + start, blockSize);
+            head.position = playingAt (start);
+            {
+                AllocationCount count;
+                p.processBlock (block, midi);
+                allocated += countAllocations ? count.count() : 0;
+            }
+            for (int i = 0; i < blockSize; ++i)
+                EXPECT_EQ (block.getSample (1, i), chord[(size_t) (start + i)]);
+        }
+        return allocated;
+    };
+
+    EXPECT_EQ (play (inPieces, 20000, true), 0);
+    play (inSmallBlocks, 250, false);
+
+    EXPECT_EQ (inPieces.chordCode.load(), 0) << "C major";
+    EXPECT_EQ (inPieces.chordCode.load(), inSmallBlocks.chordCode.load());
 }

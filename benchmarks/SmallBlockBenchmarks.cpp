@@ -1,0 +1,126 @@
+// The audio thread at the buffer a musician records with: 64-sample stereo blocks at 48 kHz,
+// the host playing, the suite links on, with the beat module engaged by a controller and without.
+// Every block is timed on its own with the thread's CPU clock. Counters, in microseconds:
+// mean_us, p999_us (99.9th percentile), max_first_s_us (longest block of the first second, while
+// everything is touched for the first time) and max_after_us (longest block after it). The
+// budget of one block is 1333 us.
+
+#include "Controller.h"
+#include "DemoSignal.h"
+#include "link/ProductionLink.h"
+#include "processor/KeyProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64;
+    constexpr int blocksPerSecond = (int) (rate / blockSize);
+
+    double threadMicroseconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+    }
+
+    struct PlayingHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo p;
+            p.setIsPlaying (true);
+            p.setBpm (120.0);
+            p.setTimeInSamples (position);
+            p.setPpqPosition ((double) position / rate * 2.0);
+            return p;
+        }
+
+        juce::int64 position = 0;
+    };
+
+    merok::link::prod::Settings engagingSettings()
+    {
+        merok::link::prod::Settings s {};
+        s.highPassHz = 60.0f;
+        s.lowPassHz = 9000.0f;
+        s.presence = 1.0f;
+        s.duckDepthDb = 6.0f;
+        s.duckPeriod = 0.5f;
+        s.duckShape = 0.85f;
+        s.active = 1;
+        s.dipsAmount = 1.0f;
+        s.bellHz = 700.0f;
+        s.bellDb = 3.0f;
+        return s;
+    }
+
+    void timeSmallBlocks (benchmark::State& state, bool engaged)
+    {
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            merok::KeyProcessor processor;
+            PlayingHead head;
+            processor.setPlayHead (&head);
+            processor.prepareToPlay (rate, blockSize);
+
+            std::optional<ardix::linktool::Controller> controller;
+            if (engaged)
+            {
+                const auto settings = engagingSettings();
+                controller.emplace (merok::link::prod::productionBlock()->entries[processor.linkSlot], 77,
+                                    std::vector<ardix::linktool::Controller::CellSettings> {}, &settings);
+            }
+
+            const auto music = ardix::analyse::Demo::render();
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            std::vector<double> micros;
+            const int blocks = 20 * blocksPerSecond;   // 20 s of audio per run
+            micros.reserve ((size_t) blocks);
+
+            for (auto _ : state)
+            {
+                micros.clear();
+                for (int b = 0; b < blocks; ++b)
+                {
+                    const int start = (int) (head.position % (music.getNumSamples() - blockSize));
+                    for (int ch = 0; ch < 2; ++ch)
+                        block.copyFrom (ch, 0, music, ch, start, blockSize);
+
+                    const auto before = threadMicroseconds();
+                    processor.processBlock (block, midi);
+                    micros.push_back (threadMicroseconds() - before);
+                    head.position += blockSize;
+
+                    if (controller && b % blocksPerSecond == 0)
+                        controller->beat();
+                }
+            }
+
+            double sum = 0.0;
+            for (auto m : micros)
+                sum += m;
+            const auto maxOf = [] (auto from, auto to) { return from < to ? *std::max_element (from, to) : 0.0; };
+            state.counters["max_first_s_us"] = maxOf (micros.begin(), micros.begin() + blocksPerSecond);
+            state.counters["max_after_us"] = maxOf (micros.begin() + blocksPerSecond, micros.end());
+            state.counters["mean_us"] = sum / (double) micros.size();
+            std::sort (micros.begin(), micros.end());
+            state.counters["p999_us"] = micros[(size_t) ((double) micros.size() * 0.999)];
+
+            if (controller)
+                controller->detach();
+        }
+    }
+}
+
+static void processorSmallBlocks (benchmark::State& state) { timeSmallBlocks (state, false); }
+static void processorSmallBlocksBeatEngaged (benchmark::State& state) { timeSmallBlocks (state, true); }
+BENCHMARK (processorSmallBlocks)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorSmallBlocksBeatEngaged)->Iterations (1)->Unit (benchmark::kMillisecond);
