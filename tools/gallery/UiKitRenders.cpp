@@ -234,12 +234,12 @@ namespace
                 };
                 auto utf8 = [] (const char* s) { return juce::String::fromUTF8 (s); };
 
-                line (cinzelFont (34), "ARDIX ACOUSTICS", 40, 3.0f, juce::Colour (col::text));
+                line (cinzelFont (34), "ARDIX ACOUSTICS", 40, 3.0f, vx::text);
                 line (displayFont (32), upper (french ? utf8 ("clé") : "Key"), 36, 2.4f, vx::text);
                 line (displayFont (liftedHeight (12.5f)), french ? utf8 ("CETTE PISTE S'APPELLE") : "THIS TRACK IS CALLED", 18, 2.0f, vx::text2);
                 line (displayFont (liftedHeight (13)), utf8 ("[ Lead Vocal ]   ───▶   SIDECHAIN   ▶   Ostrel · Verzo · Lyrant"), 22, 0, vx::text2);
                 line (displayFont (50), french ? utf8 ("Mi♭ m   Fa♯   Si♭ maj.") : utf8 ("E♭m   F♯   B♭ maj"), 60, 0, vx::accent);
-                line (displayFont (liftedHeight (12)), upper (french ? utf8 ("tonalité · accord joué · éclat · cœur") : "key · chord now · confidence"), 18, 1.6f, vx::muted);
+                line (displayFont (liftedHeight (12)), upper (utf8 (french ? "tonalité · accord joué · éclat · cœur" : "key · chord now · confidence")), 18, 1.6f, vx::muted);
                 line (textFont (liftedHeight (14)), french ? utf8 ("Choisis « Lead Vocal » dans la liste Sidechain de Ostrel, Verzo ou Lyrant. En écoute… ç œ à è")
                                                            : utf8 ("Pick « Lead Vocal » in the Sidechain list of Ostrel, Verzo or Lyrant. Listening…"), 22, 0, vx::text2);
                 line (dotoFont (34), utf8 ("+3.2 c   87 %   A = 441.3 Hz   ±"), 40, 0, vx::accent);
