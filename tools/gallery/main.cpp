@@ -16,9 +16,11 @@
 
 namespace
 {
+    /** Every table of pictures, in the order they are written; append new tables here. */
     std::vector<gallery::Render> allRenders (juce::LookAndFeel& lookAndFeel)
     {
         auto renders = gallery::uiKitRenders (lookAndFeel);
+        // e.g. for (auto& r : gallery::editorRenders (lookAndFeel)) renders.push_back (std::move (r));
         return renders;
     }
 
