@@ -12,7 +12,10 @@ packages=(
     jalv jackd2 jack-tools lilv-utils
     libebur128-dev
     xvfb xauth
+    woff2 fonts-dejavu-core
 )
+# npm fetches the suite's open fonts (scripts/fetch-fonts.sh); Debian's package when none is there.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,3 +29,5 @@ if ((${#missing[@]})); then
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+"$(dirname "$0")/fetch-fonts.sh"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace merok::ui
+{
+
+/** Upper-case that also capitalises the French accented letters (éclat -> ÉCLAT, cœur -> CŒUR). */
+juce::String upper (const juce::String& text);
+
+/** Draws one line of text with the context's current font and colour, glyph i moved right by
+    i * spacing. Horizontally placed by the justification (centred, right, else left); the
+    font's ascent-to-descent box is centred vertically in the area. Lays out on every call:
+    meant for short labels. An empty text draws nothing. */
+void drawSpaced (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                 juce::Justification justification, float spacing);
+
+/** The width drawSpaced takes for that text in that font. */
+float spacedWidth (const juce::Font& font, const juce::String& text, float spacing);
+
+} // namespace merok::ui
