@@ -17,4 +17,4 @@ fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME=$home exec "$project/tests/support/with-private-shm.sh" \
-    xvfb-run -a "$validator" --strictness-level 10 --validate "$bundle"
+    "$project/tests/support/with-xvfb.sh" "$validator" --strictness-level 10 --validate "$bundle"
