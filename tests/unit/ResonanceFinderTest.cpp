@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <thread>
 
@@ -211,17 +213,22 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
     // Under a writer that never stops, every set taken over is one the writer wrote whole:
     // four equal frequencies with the cut that belongs to them.
     std::atomic<bool> stop { false };
+    std::atomic<int> published { 0 };
     std::thread writer ([&]
     {
         for (int n = 0; ! stop.load(); ++n)
         {
             const float hz = 150.0f + (float) (n % 300);
             filter.publishDips ({ hz, hz, hz, hz }, { (hz - 100.0f) / 100.0f, (hz - 100.0f) / 100.0f, (hz - 100.0f) / 100.0f, (hz - 100.0f) / 100.0f });
+            published.store (n + 1);
         }
     });
 
+    // On a busy machine the writer may start late or run in bursts: the reader goes on until it
+    // has taken over a few sets or 20 s have passed, however the two threads are scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
     int takenOver = 0;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; (i < 200000 || takenOver < 10) && std::chrono::steady_clock::now() < deadline; ++i)
     {
         const auto before = filter.lastDipSeq;
         filter.update();
@@ -241,7 +248,7 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
 
     stop.store (true);
     writer.join();
-    EXPECT_GT (takenOver, 0);
+    EXPECT_GE (takenOver, 10) << published.load() << " sets published";
 }
 
 TEST (DipHandOff, aNewSampleRateRetunesTheDipsInForce)
