@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace merok::ui
 {
@@ -74,10 +75,11 @@ namespace
     void drawPolyline (juce::Graphics& g, const SoftGrid& p, std::initializer_list<juce::Point<float>> points, bool filled)
     {
         juce::Path path;
+        bool first = true;
 
         for (auto& point : points)
         {
-            if (path.isEmpty())
+            if (std::exchange (first, false))
                 path.startNewSubPath (p (point.x, point.y));
             else
                 path.lineTo (p (point.x, point.y));
