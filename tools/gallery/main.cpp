@@ -6,6 +6,7 @@
 // New pictures (the editor's, for instance) go in a table like uiKitRenders() and are appended
 // in allRenders() below.
 
+#include "EditorRenders.h"
 #include "GalleryRender.h"
 
 #include "settings/ThemePalette.h"
@@ -19,6 +20,8 @@ namespace
     std::vector<gallery::Render> allRenders (juce::LookAndFeel& lookAndFeel)
     {
         auto renders = gallery::uiKitRenders (lookAndFeel);
+        for (auto& render : gallery::editorRenders())
+            renders.push_back (std::move (render));
         return renders;
     }
 
