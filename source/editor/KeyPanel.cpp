@@ -206,9 +206,20 @@ void KeyPanel::timerCallback()
     repaint();
 }
 
+void KeyPanel::paintStaticLayer (juce::Graphics& g)
+{
+    paintKeyPanelStatic (g, (float) getWidth(), (float) getHeight());
+}
+
 void KeyPanel::paint (juce::Graphics& g)
 {
-    paintKeyPanel (g, PanelReadings::of (processor), french, wordMorph, (float) getWidth(), (float) getHeight());
+    const auto readings = PanelReadings::of (processor);
+    const float w = (float) getWidth(), h = (float) getHeight();
+
+    if (staticLayerBelow)
+        paintKeyPanelReadings (g, readings, french, wordMorph, w, h);
+    else
+        paintKeyPanel (g, readings, french, wordMorph, w, h);
 }
 
 } // namespace merok

@@ -33,6 +33,11 @@ public:
     /** One tick of the panel: name label, colours, logo morph, repaint. */
     void timerCallback() override;
 
+    /** What changes only with the theme and the size; the shell keeps it in an image. */
+    void paintStaticLayer (juce::Graphics& g);
+    /** With the static layer painted below the panel (by the shell), paint() leaves it out. */
+    void setStaticLayerBelow (bool below) noexcept { staticLayerBelow = below; }
+
     bool isFrench() const noexcept { return french; }
     float getWordMorph() const noexcept { return wordMorph; }
     bool isLogoHovered() const noexcept { return logoHovered; }
@@ -65,6 +70,7 @@ public:
 private:
     bool french = false;
     int colourVersion = -1;
+    bool staticLayerBelow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyPanel)
 };

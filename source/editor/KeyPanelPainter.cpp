@@ -71,6 +71,9 @@ namespace
 
     int currentTheme() { return ui::softTheme() ? ui::themeId() : 0; }
 
+    /** T: the tuning box's width; the confidence box starts at T + 364. */
+    float confidenceBoxOffset (float W) { return (float) (((int) W - 404) / 2); }
+
     //==============================================================================
     void paintBackground (juce::Graphics& g, float W, float H)
     {
@@ -78,7 +81,7 @@ namespace
         ui::paintThemeBackdrop (g, { 0, 0, W, H });
     }
 
-    void paintHeader (juce::Graphics& g, float W, float wordMorph)
+    void paintHeaderBand (juce::Graphics& g, float W)
     {
         ui::fillMetal (g, { 0, 0, W, 64 }, 0.0f, ui::themed (0xff3a3b40), ui::themed (0xff26272b), 1.0f);
         g.setColour (black (0xcc));
@@ -95,7 +98,10 @@ namespace
         spaced (g, brand, brandFont, vx::text2, { 24, 4, column, 16 }, centred, 3.4f);
         spaced (g, word, wordFont, black (0xcc), { 24, 18.5f, column, 36 }, centred, 2.4f);
         spaced (g, word, wordFont, vx::text.withAlpha (1.0f), { 24, 20, column, 36 }, centred, 2.4f);
+    }
 
+    void paintLogo (juce::Graphics& g, float W, float wordMorph)
+    {
         // The mark, morphing into the picture while the logo is hovered.
         const float a = smoothstep (clamp01 (2.5f * wordMorph));
 
@@ -116,12 +122,10 @@ namespace
         }
     }
 
-    void paintNameBox (juce::Graphics& g, const PanelReadings& r, bool french, float W)
+    void paintNameLevel (juce::Graphics& g, const PanelReadings& r, bool french, float W)
     {
         spaced (g, french ? "CETTE PISTE S'APPELLE" : "THIS TRACK IS CALLED", ui::displayFont (15.23f), vx::text2,
                 { 0, 74, W, 18 }, centred, 2.0f);
-
-        paintWell (g, { 24, 96, W - 48, 56 });
 
         const float level = keytext::levelFraction (r.inputPeak);
         g.setColour (vx::accent.withAlpha (0.55f * level + 0.12f));
@@ -167,7 +171,6 @@ namespace
 
     void paintKeyWindow (juce::Graphics& g, const PanelReadings& r, bool french)
     {
-        paintWell (g, { 40, 186, 300, 196 });
         boxLabel (g, french ? utf8 ("TONALIT\xc3\x89") : juce::String ("KEY"), { 54, 194, 272, 16 });
 
         if (r.keyCode < 0)
@@ -192,7 +195,6 @@ namespace
     {
         const float R = W - 420;
 
-        paintWell (g, { 352, 186, W - 392, 92 });
         boxLabel (g, french ? utf8 ("ACCORD JOU\xc3\x89") : juce::String ("CHORD NOW"), { 366, 194, R, 16 });
 
         if (r.chordCode < 0)
@@ -218,7 +220,6 @@ namespace
 
     void paintTuning (juce::Graphics& g, const PanelReadings& r, bool french, float T)
     {
-        paintWell (g, { 352, 290, T, 92 });
         boxLabel (g, french ? "ACCORDAGE" : "TUNING", { 366, 298, T - 28, 16 });
 
         const bool hasKey = r.keyCode >= 0;
@@ -232,7 +233,6 @@ namespace
 
     void paintConfidence (juce::Graphics& g, const PanelReadings& r, bool french, float X, float C)
     {
-        paintWell (g, { X, 290, C, 92 });
         boxLabel (g, french ? "CONFIANCE" : "CONFIDENCE", { X + 14, 298, C - 28, 16 });
 
         const bool hasKey = r.keyCode >= 0;
@@ -243,9 +243,6 @@ namespace
         else
             text (g, dash, ui::displayFont (34), placeholderColour(), { X, 312, C, 44 }, centred);
 
-        g.setColour (white (0x14));
-        g.fillRoundedRectangle (X + 18, 362, C - 36, 5, 2.5f);
-
         if (hasKey)
         {
             g.setColour (q < 0.5f ? vx::warm : vx::accent);
@@ -255,8 +252,6 @@ namespace
 
     void paintBeatRow (juce::Graphics& g, const PanelReadings& r, bool french, float W)
     {
-        paintWell (g, { 16, 412, W - 32, 40 });
-
         // The lamp: lit amber while a controller drives the module, dark grey otherwise.
         if (r.beatActive)
         {
@@ -286,30 +281,53 @@ namespace
         g.drawFittedText (keytext::pickThisTrack (r.linkName, french), area.toNearestInt(), left, 1, 0.85f);
     }
 
-    void paintFooter (juce::Graphics& g, const PanelReadings& r, float W, float H)
+    void paintFooterText (juce::Graphics& g, const PanelReadings& r, float W, float H)
     {
-        g.setColour (ui::themed (0xff0e0f11));
-        g.fillRect (Rect (0, H - 26, W, 26));
-        g.setColour (juce::Colours::black);
-        g.fillRect (Rect (0, H - 26, W, 1.5f));
         text (g, keytext::footer (r.linkName), ui::displayFont (15.52f), vx::text2, { 0, H - 26, W, 26 }, centred);
     }
 }
 
-void paintKeyPanel (juce::Graphics& g, const PanelReadings& r, bool french, float wordMorph, float W, float H)
+void paintKeyPanelStatic (juce::Graphics& g, float W, float H)
 {
-    const float T = (float) (((int) W - 404) / 2);
+    const float T = confidenceBoxOffset (W);
+    const float X = T + 364, C = W - T - 404;
 
     paintBackground (g, W, H);
-    paintHeader (g, W, wordMorph);
-    paintNameBox (g, r, french, W);
+    paintHeaderBand (g, W);
+    paintWell (g, { 24, 96, W - 48, 56 });   // the name box
     paintPlate (g, W, H);
+    paintWell (g, { 40, 186, 300, 196 });    // key window
+    paintWell (g, { 352, 186, W - 392, 92 });   // chord
+    paintWell (g, { 352, 290, T, 92 });      // tuning
+    paintWell (g, { X, 290, C, 92 });        // confidence, and its bar's track
+    g.setColour (white (0x14));
+    g.fillRoundedRectangle (X + 18, 362, C - 36, 5, 2.5f);
+    paintWell (g, { 16, 412, W - 32, 40 });  // beat row
+
+    g.setColour (ui::themed (0xff0e0f11));   // footer
+    g.fillRect (Rect (0, H - 26, W, 26));
+    g.setColour (juce::Colours::black);
+    g.fillRect (Rect (0, H - 26, W, 1.5f));
+}
+
+void paintKeyPanelReadings (juce::Graphics& g, const PanelReadings& r, bool french, float wordMorph, float W, float H)
+{
+    const float T = confidenceBoxOffset (W);
+
+    paintLogo (g, W, wordMorph);
+    paintNameLevel (g, r, french, W);
     paintKeyWindow (g, r, french);
     paintChordScreen (g, r, french, W);
     paintTuning (g, r, french, T);
     paintConfidence (g, r, french, T + 364, W - T - 404);
     paintBeatRow (g, r, french, W);
-    paintFooter (g, r, W, H);
+    paintFooterText (g, r, W, H);
+}
+
+void paintKeyPanel (juce::Graphics& g, const PanelReadings& r, bool french, float wordMorph, float W, float H)
+{
+    paintKeyPanelStatic (g, W, H);
+    paintKeyPanelReadings (g, r, french, wordMorph, W, H);
 }
 
 } // namespace merok

@@ -14,4 +14,14 @@ namespace merok
 void paintKeyPanel (juce::Graphics& g, const PanelReadings& readings, bool french, float wordMorph,
                     float width, float height);
 
+/** The part of the panel that changes only with the theme and the size: metal, header band and
+    brand, plate and screws, the wells of every box, the footer band. Nothing painted by
+    paintKeyPanelReadings overlaps it from below, so painting the two in turn gives the same
+    pixels as paintKeyPanel, and this part can be kept in an image. */
+void paintKeyPanelStatic (juce::Graphics& g, float width, float height);
+
+/** Everything that follows the published values, the language and the logo's animation. */
+void paintKeyPanelReadings (juce::Graphics& g, const PanelReadings& readings, bool french, float wordMorph,
+                            float width, float height);
+
 } // namespace merok

@@ -20,7 +20,10 @@ namespace merok::ui
     look-and-feel, tooltips, the first-run splash, the host-parameter menu and the theme watch.
 
     `Content` is constructed with (processor, design width, design height) and has a public
-    `zoomButton` (juce::TextButton). Everything runs on the message thread. */
+    `zoomButton` (juce::TextButton). What its painting keeps from tick to tick it paints in
+    `paintStaticLayer`: the shell keeps that in an image per size and theme, draws it beneath
+    the content, and tells the content so (`setStaticLayerBelow`). Everything runs on the
+    message thread. */
 template <typename Content>
 class ScaledEditor : public juce::AudioProcessorEditor
 {
@@ -57,6 +60,8 @@ public:
         setResizeLimits ((int) (baseWidth * windowScale * minZoom), (int) (baseHeight * windowScale * minZoom),
                          (int) (baseWidth * windowScale * maxZoom), (int) (baseHeight * windowScale * maxZoom));
         getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+
+        cacheStaticLayer (true);
 
         ready = true;
         setTargetSize (windowSizeFor (initialZoom, baseWidth, baseHeight));
@@ -112,6 +117,37 @@ public:
 
         if (ready)
             processor.apvts->state.setProperty ("uiZoom", (double) zoom, nullptr);
+    }
+
+    /** Draws the content's static layer from its image, made again after a resize or a theme
+        change. */
+    void paint (juce::Graphics& g) override
+    {
+        if (! staticLayerCached)
+            return;
+
+        const auto area = content.getBoundsInParent();
+
+        if (staticLayer.getWidth() != area.getWidth() || staticLayer.getHeight() != area.getHeight() || staticLayerVersion != themeVersion())
+        {
+            staticLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+            juce::Graphics layer (staticLayer);
+            layer.addTransform (content.getTransform());
+            content.paintStaticLayer (layer);
+            staticLayerVersion = themeVersion();
+        }
+
+        g.drawImageAt (staticLayer, 0, 0);
+    }
+
+    /** Keeps the content's static layer in an image (on by default), or lets the content paint
+        everything on every tick. */
+    void cacheStaticLayer (bool cached)
+    {
+        staticLayerCached = cached;
+        staticLayer = {};
+        content.setStaticLayerBelow (cached);
+        repaint();
     }
 
     /** The corner zoom menu, at the mouse. */
@@ -210,6 +246,10 @@ private:
     ZoomMenu zoomMenu;
     juce::TooltipWindow tooltipWindow { this, 400 };
     ThemeWatch themeWatch;
+
+    bool staticLayerCached = false;
+    juce::Image staticLayer;
+    int staticLayerVersion = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
 };

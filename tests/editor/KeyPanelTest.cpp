@@ -219,4 +219,47 @@ TEST_F (KeyPanelTest, opening_and_closing_many_times_frees_the_shared_fonts_and_
     EXPECT_EQ (merok::ui::Fonts::slot(), nullptr);
 }
 
+TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as_painting_it_each_time)
+{
+    processor->setLinkName ("Piano");
+    processor->keyCode = 3;
+    processor->chordCode = 8;
+    processor->keyConfidence = 0.4f;
+    processor->tuningCents = -3.0f;
+    processor->inputPeak = 0.3f;
+    processor->beatActive = true;
+    processor->beatHighPassHz = 35.0f;
+
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    for (int theme : { 0, 2, 3, 4 })
+        for (double zoom : { 1.0, 1.45, 0.7 })
+        {
+            SCOPED_TRACE ("theme " + std::to_string (theme) + ", zoom " + std::to_string (zoom));
+            merok::ui::themeId() = theme;
+            merok::ui::applyThemePalette();
+            ++merok::ui::themeVersion();
+            state().setProperty ("uiZoom", zoom, nullptr);
+            auto& ed = openEditor();
+
+            const auto cached = ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f);
+            ed.cacheStaticLayer (false);
+            const auto painted = ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f);
+            ed.cacheStaticLayer (true);
+            const auto cachedAgain = ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f);
+
+            ASSERT_EQ (cached.getBounds(), painted.getBounds());
+            EXPECT_EQ (differingPixels (cached, painted), 0);
+            EXPECT_EQ (differingPixels (cachedAgain, painted), 0);
+            closeEditor();
+        }
+}
+
 } // namespace ardix::test
