@@ -102,8 +102,11 @@ namespace
 
     void paintLogo (juce::Graphics& g, float W, float wordMorph)
     {
-        // The mark, morphing into the picture while the logo is hovered.
+        // The mark, morphing into the picture while the logo is hovered. Both stay within the
+        // header's middle: a transparency layer then needs no more than that area.
         const float a = smoothstep (clamp01 (2.5f * wordMorph));
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (Rect (W / 2.0f - 64.0f, 0.0f, 128.0f, 64.0f).toNearestInt());
 
         if (a < 0.999f)
         {

@@ -39,6 +39,7 @@ public:
         const float initialZoom = storedZoom (processor.apvts->state.getProperty ("uiZoom"));
 
         setLookAndFeel (&lookAndFeel);
+        setOpaque (true);
         setWantsKeyboardFocus (true);
         addAndMakeVisible (content);
         addChildComponent (splash);   // above the content; shown only when it will play
@@ -119,21 +120,28 @@ public:
             processor.apvts->state.setProperty ("uiZoom", (double) zoom, nullptr);
     }
 
-    /** Draws the content's static layer from its image, made again after a resize or a theme
-        change. */
+    /** The window is opaque: black beneath the content, so that a partly covered edge pixel
+        looks the same in every host. With the cache on, that black and the content's static
+        layer come from one opaque image, made again after a resize or a theme change and
+        drawn as a plain copy. */
     void paint (juce::Graphics& g) override
     {
         if (! staticLayerCached)
-            return;
-
-        const auto area = content.getBoundsInParent();
-
-        if (staticLayer.getWidth() != area.getWidth() || staticLayer.getHeight() != area.getHeight() || staticLayerVersion != themeVersion())
         {
-            staticLayer = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-            juce::Graphics layer (staticLayer);
-            layer.addTransform (content.getTransform());
-            content.paintStaticLayer (layer);
+            g.fillAll (juce::Colours::black);
+            return;
+        }
+
+        if (staticLayer.getWidth() != getWidth() || staticLayer.getHeight() != getHeight() || staticLayerVersion != themeVersion())
+        {
+            juce::Image layer (juce::Image::ARGB, juce::jmax (getWidth(), 1), juce::jmax (getHeight(), 1), true);
+            {
+                juce::Graphics lg (layer);
+                lg.fillAll (juce::Colours::black);
+                lg.addTransform (content.getTransform());
+                content.paintStaticLayer (lg);
+            }
+            staticLayer = layer.convertedToFormat (juce::Image::RGB);   // every pixel is opaque
             staticLayerVersion = themeVersion();
         }
 

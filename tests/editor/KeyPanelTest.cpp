@@ -240,7 +240,7 @@ TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as
     };
 
     for (int theme : { 0, 2, 3, 4 })
-        for (double zoom : { 1.0, 1.45, 0.7 })
+        for (double zoom : { 1.0, 1.45, 0.7, 1.8 })   // at 1.8 the panel covers 690.95 of 691 rows
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", zoom " + std::to_string (zoom));
             merok::ui::themeId() = theme;

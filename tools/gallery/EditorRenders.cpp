@@ -5,6 +5,7 @@
 #include "processor/KeyProcessor.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace gallery
 {
@@ -31,14 +32,15 @@ namespace
         { "long-name",    "Backing Vocals Bus, double-tracked left and right \xc2\xb7 Key", 22, 15, 0.58f, 7.9f, 0.6f },
     };
 
-    /** The editor of a processor that published `scene`, in a language, at a zoom. */
-    juce::Image editorPicture (const Published& scene, bool french, double zoom, float scale)
+    /** The editor of a processor that published `scene`, in a language, at a zoom. One
+        processor serves every picture: the last one of a process stops the shared analysis
+        thread, which takes a while. */
+    juce::Image editorPicture (merok::KeyProcessor& processor, const Published& scene, bool french, double zoom, float scale)
     {
         // The language is read from the settings as the editor is built; the variable is the
         // settings' own override, and keeps the user's file out of it.
         ::setenv ("ARDIX_LANG", french ? "fr" : "en", 1);
 
-        merok::KeyProcessor processor;
         processor.setLinkName (juce::String (juce::CharPointer_UTF8 (scene.linkName)));
         processor.keyCode = scene.keyCode;
         processor.chordCode = scene.chordCode;
@@ -66,12 +68,20 @@ namespace
 std::vector<Render> editorRenders()
 {
     std::vector<Render> renders;
+    // Made with the first editor picture, so that a run without one makes none.
+    const auto processor = std::make_shared<std::unique_ptr<merok::KeyProcessor>>();
+    const auto processorOnce = [processor]() -> merok::KeyProcessor&
+    {
+        if (*processor == nullptr)
+            *processor = std::make_unique<merok::KeyProcessor>();
+        return **processor;
+    };
 
     for (const auto& scene : scenes)
         for (bool french : { false, true })
             for (double zoom : { 1.0, 1.45 })
                 renders.push_back ({ juce::String ("editor-") + scene.slug + (french ? "-fr" : "-en") + (zoom > 1.0 ? "-z145" : "-z100"),
-                                     [&scene, french, zoom] (float scale) { return editorPicture (scene, french, zoom, scale); } });
+                                     [processorOnce, &scene, french, zoom] (float scale) { return editorPicture (processorOnce(), scene, french, zoom, scale); } });
 
     // The card over a window at zoom 1.0, the mouse at the bottom right.
     for (double t : { 0.3, 1.2, 2.0 })
