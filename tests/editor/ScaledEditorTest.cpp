@@ -199,6 +199,37 @@ TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes
     EXPECT_NEAR ((double) state()["uiZoom"], 1.0, 1e-6);
 }
 
+TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_menu_and_nowhere_else)
+{
+    auto& ed = openEditor();
+
+    // The key panel's own children name no parameter: a right click on them opens nothing.
+    click (ed, { 300, 200 }, rightButton);
+    pump (50);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+
+    // A control that names one (as other suite panels have) gets the parameter's menu.
+    juce::Component control;
+    control.getProperties().set ("param", "bypass");
+    control.setBounds (100, 200, 80, 40);   // panel coordinates
+    panel().addAndMakeVisible (control);
+    EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), "bypass");
+
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
+    pump (50);
+    EXPECT_NE (openMenuWindow(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (20);
+
+    // A left click, or an id the processor does not have, opens nothing.
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, leftButton);
+    control.getProperties().set ("param", "no_such_parameter");
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
+    pump (50);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+    panel().removeChildComponent (&control);
+}
+
 TEST_F (ScaledEditorTest, takes_the_focus_but_no_key)
 {
     auto& ed = openEditor();
