@@ -1,10 +1,11 @@
 // Cost of the UI kit's painters at the sizes the key panel repaints 30 times a second: the
-// brushed tile's one-off generation, one metal fill and one backdrop over the whole 760 x 480
+// brushed tile's and the fonts' one-off creation, one metal fill and one backdrop over the whole 760 x 480
 // panel (against a plain gradient fill of the same area, the baseline), and the logo mark at
 // the header's size 40 and the splash's 168.
 
 #include "settings/ThemePalette.h"
 #include "ui/ArdixMark.h"
+#include "ui/Fonts.h"
 #include "ui/SurfacePainters.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,18 @@ static void brushedTileGeneration (benchmark::State& state)
     }
 }
 BENCHMARK (brushedTileGeneration)->Unit (benchmark::kMillisecond);
+
+// The six faces (and their symbol fallback) made from the embedded data: once per process,
+// when the first editor paints.
+static void fontsCreation (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        merok::ui::Fonts::slot().reset();
+        benchmark::DoNotOptimize (merok::ui::Fonts::get().nunitoXBold.get());
+    }
+}
+BENCHMARK (fontsCreation)->Unit (benchmark::kMillisecond);
 
 static void gradientFillPanelBaseline (benchmark::State& state)
 {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fetches the suite's open fonts and converts them to the TrueType files the build embeds
 # (source/resources/fonts, not committed). The faces come from the npm registry's @fontsource
-# packages (.woff2, latin subset) turned into TrueType by woff2_decompress; the fallback face
-# for symbols the faces lack (─ ▶ ♭ ♯, letters beyond latin) is Debian's DejaVu Sans Bold.
+# packages (.woff2) turned into TrueType by woff2_decompress: each face's latin subset, and its
+# latin-ext subset for the letters beyond it; the fallback face for symbols none of them has
+# (─ ▶ ♭ ♯ ...) is Debian's DejaVu Sans Bold.
 # Needs npm, woff2 and fonts-dejavu-core (scripts/install-deps.sh installs them and runs this).
 # Does nothing when every file is already there.
 set -euo pipefail
@@ -11,14 +12,20 @@ cd "$(dirname "$0")/.."
 dest=source/resources/fonts
 version=5.3.0
 
-# resource file   npm package   woff2 file of the package (latin subset)
+# resource file   npm package   woff2 file of the package
 fonts=(
-    "CinzelMedium.ttf   cinzel  cinzel-latin-500-normal.woff2"
-    "DotoBold.ttf       doto    doto-latin-700-normal.woff2"
-    "NunitoXBold.ttf    nunito  nunito-latin-800-normal.woff2"
-    "NunitoSemi.ttf     nunito  nunito-latin-600-normal.woff2"
-    "InterSemi.ttf      inter   inter-latin-600-normal.woff2"
-    "InterMedium.ttf    inter   inter-latin-500-normal.woff2"
+    "CinzelMedium.ttf      cinzel  cinzel-latin-500-normal.woff2"
+    "DotoBold.ttf          doto    doto-latin-700-normal.woff2"
+    "NunitoXBold.ttf       nunito  nunito-latin-800-normal.woff2"
+    "NunitoSemi.ttf        nunito  nunito-latin-600-normal.woff2"
+    "InterSemi.ttf         inter   inter-latin-600-normal.woff2"
+    "InterMedium.ttf       inter   inter-latin-500-normal.woff2"
+    "CinzelMediumExt.ttf   cinzel  cinzel-latin-ext-500-normal.woff2"
+    "DotoBoldExt.ttf       doto    doto-latin-ext-700-normal.woff2"
+    "NunitoXBoldExt.ttf    nunito  nunito-latin-ext-800-normal.woff2"
+    "NunitoSemiExt.ttf     nunito  nunito-latin-ext-600-normal.woff2"
+    "InterSemiExt.ttf      inter   inter-latin-ext-600-normal.woff2"
+    "InterMediumExt.ttf    inter   inter-latin-ext-500-normal.woff2"
 )
 fallback_source=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 

@@ -10,41 +10,46 @@ namespace merok::ui
 
 namespace
 {
-    /** The symbol face every suite face falls back to for characters it lacks. */
-    struct SymbolFace
+    FallbackTypeface::Face faceFrom (const char* data, int size)
     {
-        juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor (BinaryData::DejaVuSansBold_ttf,
-                                                                             (size_t) BinaryData::DejaVuSansBold_ttfSize);
-        FontFileInfo info = readFontFileInfo (BinaryData::DejaVuSansBold_ttf, (size_t) BinaryData::DejaVuSansBold_ttfSize);
-    };
+        return { juce::Typeface::createSystemTypefaceFor (data, (size_t) size), readFontFileInfo (data, (size_t) size) };
+    }
 
-    /** An embedded face, null when the system cannot create it; wrapped with the symbol face
-        when both can be read. */
-    juce::Typeface::Ptr embeddedFace (const char* data, int size, const SymbolFace& symbols)
+    bool usable (const FallbackTypeface::Face& face) { return face.typeface != nullptr && face.info.isValid(); }
+
+    /** An embedded face (latin subset), null when the system cannot create it. The same
+        family's latin-ext subset and the symbol face draw what it lacks, when they load. */
+    juce::Typeface::Ptr embeddedFace (const char* data, int size, const char* extData, int extSize,
+                                      const FallbackTypeface::Face& symbols)
     {
-        auto face = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        auto face = faceFrom (data, size);
 
-        if (face == nullptr || symbols.face == nullptr || ! symbols.info.isValid())
-            return face;
+        if (! usable (face))
+            return face.typeface;
 
-        auto info = readFontFileInfo (data, (size_t) size);
+        std::vector<FallbackTypeface::Face> fallbacks;
 
-        if (! info.isValid())
-            return face;
+        for (auto& fallback : { faceFrom (extData, extSize), symbols })
+            if (usable (fallback))
+                fallbacks.push_back (fallback);
 
-        return new FallbackTypeface (face, std::move (info), symbols.face, symbols.info);
+        if (fallbacks.empty())
+            return face.typeface;
+
+        return new FallbackTypeface (std::move (face), std::move (fallbacks));
     }
 }
 
 Fonts::Fonts()
 {
-    const SymbolFace symbols;
-    cinzel      = embeddedFace (BinaryData::CinzelMedium_ttf, BinaryData::CinzelMedium_ttfSize, symbols);
-    doto        = embeddedFace (BinaryData::DotoBold_ttf,     BinaryData::DotoBold_ttfSize,     symbols);
-    nunitoXBold = embeddedFace (BinaryData::NunitoXBold_ttf,  BinaryData::NunitoXBold_ttfSize,  symbols);
-    nunitoSemi  = embeddedFace (BinaryData::NunitoSemi_ttf,   BinaryData::NunitoSemi_ttfSize,   symbols);
-    interSemi   = embeddedFace (BinaryData::InterSemi_ttf,    BinaryData::InterSemi_ttfSize,    symbols);
-    interMedium = embeddedFace (BinaryData::InterMedium_ttf,  BinaryData::InterMedium_ttfSize,  symbols);
+    using namespace BinaryData;
+    const auto symbols = faceFrom (DejaVuSansBold_ttf, DejaVuSansBold_ttfSize);
+    cinzel      = embeddedFace (CinzelMedium_ttf, CinzelMedium_ttfSize, CinzelMediumExt_ttf, CinzelMediumExt_ttfSize, symbols);
+    doto        = embeddedFace (DotoBold_ttf,     DotoBold_ttfSize,     DotoBoldExt_ttf,     DotoBoldExt_ttfSize,     symbols);
+    nunitoXBold = embeddedFace (NunitoXBold_ttf,  NunitoXBold_ttfSize,  NunitoXBoldExt_ttf,  NunitoXBoldExt_ttfSize,  symbols);
+    nunitoSemi  = embeddedFace (NunitoSemi_ttf,   NunitoSemi_ttfSize,   NunitoSemiExt_ttf,   NunitoSemiExt_ttfSize,   symbols);
+    interSemi   = embeddedFace (InterSemi_ttf,    InterSemi_ttfSize,    InterSemiExt_ttf,    InterSemiExt_ttfSize,    symbols);
+    interMedium = embeddedFace (InterMedium_ttf,  InterMedium_ttfSize,  InterMediumExt_ttf,  InterMediumExt_ttfSize,  symbols);
 }
 
 juce::Font Fonts::make (const juce::Typeface::Ptr& face, float height, const char* fallbackName)

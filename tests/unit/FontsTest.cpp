@@ -102,7 +102,7 @@ TEST (Fonts, AreCreatedAgainAfterTheLastRefIsReleased)
 TEST (Fonts, EveryFaceDrawsEveryCharacterOfTheSuiteTexts)
 {
     const ui::Fonts::Ref keep;
-    const auto texts = utf8 ("─▶♭♯éèàçœ«»…ÉÈÀÇŒ·—±ŁčŐ");
+    const auto texts = utf8 ("─▶♭♯éèàçœ«»…ÉÈÀÇŒ·—±ŁčŐŠ");
 
     for (auto& face : faces)
     {
@@ -125,21 +125,28 @@ TEST (Fonts, EveryFaceDrawsEveryCharacterOfTheSuiteTexts)
     }
 }
 
-TEST (Fonts, SymbolsComeFromTheFallbackFaceAndLettersFromTheFaceItself)
+TEST (Fonts, LettersComeFromTheFaceOrItsOwnFamilyAndSymbolsFromTheSymbolFace)
 {
     const ui::Fonts::Ref keep;
     auto& nunito = *ui::Fonts::get().nunitoXBold;
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    nunito.getGlyphPositions (utf8 ("E♭ m"), glyphs, offsets);
+    nunito.getGlyphPositions (utf8 ("E♭ Łm"), glyphs, offsets);
 
-    ASSERT_EQ (glyphs.size(), 4);
-    EXPECT_EQ (glyphs[0] & ui::FallbackTypeface::fallbackGlyphBit, 0);
-    EXPECT_NE (glyphs[1] & ui::FallbackTypeface::fallbackGlyphBit, 0);
-    EXPECT_EQ (glyphs[3] & ui::FallbackTypeface::fallbackGlyphBit, 0);
+    constexpr int face = 0, sameFamilyExt = 1, symbols = 2;
+    ASSERT_EQ (glyphs.size(), 5);
+    EXPECT_EQ (ui::FallbackTypeface::faceOfGlyph (glyphs[0]), face);
+    EXPECT_EQ (ui::FallbackTypeface::faceOfGlyph (glyphs[1]), symbols);
+    EXPECT_EQ (ui::FallbackTypeface::faceOfGlyph (glyphs[2]), face);
+    EXPECT_EQ (ui::FallbackTypeface::faceOfGlyph (glyphs[3]), sameFamilyExt);
+    EXPECT_EQ (ui::FallbackTypeface::faceOfGlyph (glyphs[4]), face);
+
     for (int i = 1; i < offsets.size(); ++i)
-        EXPECT_GT (offsets[i], offsets[i - 1]) << "positions advance through both faces";
-    EXPECT_NEAR (nunito.getStringWidth (utf8 ("E♭ m")), offsets.getLast(), 1.0e-5f);
+        EXPECT_GT (offsets[i], offsets[i - 1]) << "positions advance through every face";
+    EXPECT_NEAR (nunito.getStringWidth (utf8 ("E♭ Łm")), offsets.getLast(), 1.0e-5f);
+
+    // The family's own Ł is an L with a stroke: as wide as its L, give or take the stroke.
+    EXPECT_NEAR (nunito.getStringWidth (utf8 ("Ł")), nunito.getStringWidth ("L"), 0.05f);
 }
 
 TEST (FontFileInfo, ReadsTheCharacterMapAndMetrics)

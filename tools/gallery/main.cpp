@@ -17,6 +17,7 @@
 
 namespace
 {
+    /** Every table of pictures, in the order they are written; append new tables here. */
     std::vector<gallery::Render> allRenders (juce::LookAndFeel& lookAndFeel)
     {
         auto renders = gallery::uiKitRenders (lookAndFeel);
