@@ -132,20 +132,29 @@ public:
             return;
         }
 
-        if (staticLayer.getWidth() != getWidth() || staticLayer.getHeight() != getHeight() || staticLayerVersion != themeVersion())
+        // Kept at the screen's pixel density, so that a host that scales the window (HiDPI)
+        // still gets a sharp copy.
+        const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int w = juce::jmax (juce::roundToInt ((float) getWidth() * density), 1);
+        const int h = juce::jmax (juce::roundToInt ((float) getHeight() * density), 1);
+
+        if (staticLayer.getWidth() != w || staticLayer.getHeight() != h || staticLayerVersion != themeVersion())
         {
-            juce::Image layer (juce::Image::ARGB, juce::jmax (getWidth(), 1), juce::jmax (getHeight(), 1), true);
+            juce::Image layer (juce::Image::ARGB, w, h, true);
             {
                 juce::Graphics lg (layer);
                 lg.fillAll (juce::Colours::black);
-                lg.addTransform (content.getTransform());
+                lg.addTransform (content.getTransform().scaled (density));
                 content.paintStaticLayer (lg);
             }
             staticLayer = layer.convertedToFormat (juce::Image::RGB);   // every pixel is opaque
             staticLayerVersion = themeVersion();
         }
 
-        g.drawImageAt (staticLayer, 0, 0);
+        if (density == 1.0f)
+            g.drawImageAt (staticLayer, 0, 0);
+        else
+            g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / density));
     }
 
     /** Keeps the content's static layer in an image (on by default), or lets the content paint
@@ -161,7 +170,7 @@ public:
     /** The corner zoom menu, at the mouse. */
     void showZoomMenu()
     {
-        zoomMenuFor (zoom, Settings::french())
+        merok::ui::zoomMenu (zoom, Settings::french())
             .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
                             [safe = juce::Component::SafePointer<ScaledEditor> (this)] (int result)
                             {
@@ -216,11 +225,9 @@ private:
         }
     };
 
-    static juce::PopupMenu zoomMenuFor (float z, bool french) { return ui::zoomMenu (z, french); }
-
     /** The instance's splash flag, set from the saved state; the state then says the card has
         been seen, whatever it said before. */
-    bool& splashFlagFromState (ProcessorBase& p)
+    static bool& splashFlagFromState (ProcessorBase& p)
     {
         auto& state = p.apvts->state;
 
