@@ -162,7 +162,7 @@ TEST_F (KeyPanelTest, theme_written_by_another_process_recolours_the_open_editor
     run ({ ARDIX_TEST_HOST, "settings-set", "theme", "3" }, &status);
     ASSERT_EQ (status, 0);
 
-    EXPECT_TRUE (pumpUntil ([] { return merok::ui::themeId() == 3; }, 1500));
+    EXPECT_TRUE (pumpUntil ([] { return merok::ui::themeId() == 3; }, 1000));   // the watch looks every 500 ms
     EXPECT_EQ (merok::ui::themeVersion(), version + 1);
     EXPECT_NE (merok::ui::vx::accent, accentBefore);
     pump (80);
