@@ -11,7 +11,7 @@ packages=(
     fluidsynth fluid-soundfont-gm sox
     jalv jackd2 jack-tools lilv-utils
     libebur128-dev
-    xvfb xauth
+    xvfb xauth xdotool
     woff2 fonts-dejavu-core
 )
 # npm fetches the suite's open fonts (scripts/fetch-fonts.sh); Debian's package when none is there.

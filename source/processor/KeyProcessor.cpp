@@ -3,6 +3,7 @@
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
 #include "beat/SettingsTargets.h"
+#include "editor/Editor.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
 #include "settings/ThemeState.h"
@@ -290,7 +291,7 @@ void KeyProcessor::timerCallback()
 //==============================================================================
 juce::AudioProcessorEditor* KeyProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KeyEditor (*this);
 }
 
 } // namespace merok

@@ -6,6 +6,7 @@
 // New pictures (the editor's, for instance) go in a table like uiKitRenders() and are appended
 // in allRenders() below.
 
+#include "EditorRenders.h"
 #include "GalleryRender.h"
 
 #include "settings/ThemePalette.h"
@@ -20,7 +21,8 @@ namespace
     std::vector<gallery::Render> allRenders (juce::LookAndFeel& lookAndFeel)
     {
         auto renders = gallery::uiKitRenders (lookAndFeel);
-        // e.g. for (auto& r : gallery::editorRenders (lookAndFeel)) renders.push_back (std::move (r));
+        for (auto& render : gallery::editorRenders())
+            renders.push_back (std::move (render));
         return renders;
     }
 

@@ -1,0 +1,51 @@
+// Cost of the key panel's repaint: the whole editor (panel, buttons, label) painted once into
+// an image of the window's size, as its 33 ms timer makes the host do ~30 times a second,
+// with a key, a chord and the beat row active. The counter core_pct_30Hz is the share of one
+// core that 30 such paints a second take (target: under 3 % at zoom 1.0, under 6 % at 1.8).
+
+#include "editor/Editor.h"
+#include "processor/KeyProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    void paintWholeEditor (benchmark::State& state, double zoom)
+    {
+        const juce::ScopedJuceInitialiser_GUI gui;
+        merok::KeyProcessor processor;
+        processor.setLinkName ("Piano");
+        processor.keyCode = 3;
+        processor.chordCode = 8;
+        processor.keyConfidence = 0.87f;
+        processor.tuningCents = 3.2f;
+        processor.inputPeak = 0.5f;
+        processor.beatActive = true;
+        processor.beatHighPassHz = 35.0f;
+        processor.beatLowPassHz = 12500.0f;
+        processor.apvts->state.setProperty ("uiZoom", zoom, nullptr);
+        processor.apvts->state.setProperty ("splash_done", true, nullptr);
+
+        {
+            merok::KeyEditor editor (processor);
+            juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+            for (auto _ : state)
+            {
+                juce::Graphics g (window);
+                editor.paintEntireComponent (g, true);
+            }
+
+            state.counters["core_pct_30Hz"] = benchmark::Counter (1.0 / (100.0 * 30.0),
+                                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+            state.SetLabel ((juce::String (editor.getWidth()) + " x " + juce::String (editor.getHeight())).toStdString());
+            processor.editorBeingDeleted (&editor);
+        }
+    }
+}
+
+static void keyPanelPaintZoom100 (benchmark::State& state) { paintWholeEditor (state, 1.0); }
+BENCHMARK (keyPanelPaintZoom100)->Unit (benchmark::kMillisecond);
+
+static void keyPanelPaintZoom180 (benchmark::State& state) { paintWholeEditor (state, 1.8); }
+BENCHMARK (keyPanelPaintZoom180)->Unit (benchmark::kMillisecond);

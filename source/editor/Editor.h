@@ -1,0 +1,20 @@
+#pragma once
+
+#include "KeyPanel.h"
+#include "ui/ScaledEditor.h"
+
+namespace merok
+{
+
+/** The editor of Ardix Key: the key panel in the suite's zoomable shell. [message thread] */
+class KeyEditor : public ui::ScaledEditor<KeyPanel>
+{
+public:
+    static constexpr int designWidth = 760;
+    static constexpr int designHeight = 480;
+
+    explicit KeyEditor (ProcessorBase& processor);
+    ~KeyEditor() override;
+};
+
+} // namespace merok

@@ -1,0 +1,255 @@
+#include "EditorFixture.h"
+
+namespace ardix::test
+{
+
+namespace
+{
+    using Size = juce::Point<int>;
+
+    const Size zoom100 { 608, 384 };
+
+    /** A right click in the window at that distance from the right and bottom edges. */
+    void rightClickFromCorner (juce::Component& window, int fromRight, int fromBottom)
+    {
+        click (window, { (float) (window.getWidth() - fromRight), (float) (window.getHeight() - fromBottom) }, rightButton);
+        pump (20);
+    }
+
+    /** The zoom menu's items: text and tick. */
+    std::vector<std::pair<juce::String, bool>> itemsOf (const juce::PopupMenu& menu)
+    {
+        std::vector<std::pair<juce::String, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSectionHeader)
+                items.emplace_back (it.getItem().text, it.getItem().isTicked);
+        return items;
+    }
+}
+
+using ScaledEditorTest = EditorTest;
+
+TEST_F (ScaledEditorTest, opens_at_the_stored_zoom_limited_to_its_range)
+{
+    struct Case { juce::var stored; Size window; };
+    const Case cases[] {
+        { juce::var(),           zoom100 },
+        { 0.5,                   { 426, 269 } },
+        { 2.5,                   { 1094, 691 } },
+        { 1.45,                  { 882, 557 } },
+        { juce::var ("1.2"),     { 730, 461 } },   // a loaded state holds text
+        { juce::var ("wide"),    zoom100 },
+        { std::nan (""),         zoom100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString().toStdString());
+        if (c.stored.isVoid())
+            state().removeProperty ("uiZoom", nullptr);
+        else
+            state().setProperty ("uiZoom", c.stored, nullptr);
+
+        openEditor();
+        EXPECT_EQ (size(), c.window);
+        // The stored zoom is that of the actual window: 0.5 becomes 426 / 608.
+        EXPECT_NEAR ((double) state()["uiZoom"], c.window.x / 608.0, 1e-6);
+        closeEditor();
+    }
+}
+
+TEST_F (ScaledEditorTest, zoom_button_cycles_through_four_steps_and_shows_the_percentage)
+{
+    openEditor();
+    auto& button = panel().zoomButton;
+    EXPECT_EQ (button.getButtonText(), "100%");
+
+    const std::pair<Size, const char*> steps[] {
+        { { 730, 461 }, "120%" }, { { 882, 557 }, "145%" }, { { 517, 326 }, "85%" }, { zoom100, "100%" },
+    };
+
+    for (const auto& [window, text] : steps)
+    {
+        button.triggerClick();
+        pump (20);
+        EXPECT_EQ (size(), window);
+        EXPECT_EQ (button.getButtonText(), juce::String (text));
+        EXPECT_NEAR ((double) state()["uiZoom"], window.x / 608.0, 1e-6);
+    }
+}
+
+TEST_F (ScaledEditorTest, corner_drag_keeps_the_dragged_size_within_limits_and_aspect)
+{
+    auto& ed = openEditor();
+    ASSERT_NE (ed.resizableCorner, nullptr);
+
+    // Drag the corner resizer as a user does: press on it, move, release.
+    auto drag = [&] (juce::Point<float> by)
+    {
+        const auto start = ed.resizableCorner->getBounds().getCentre().toFloat();
+        sendMouse (ed, start, leftButton);
+        sendMouse (ed, start + by, leftButton);
+        sendMouse (ed, start + by, {});
+        pump (30);
+    };
+
+    drag ({ 92.0f, 58.0f });
+    EXPECT_EQ (size().x, 700);
+    EXPECT_NEAR ((double) size().x / size().y, 760.0 / 480.0, 0.01);
+    EXPECT_EQ (ed.getTargetSize(), size());
+    EXPECT_NEAR (ed.getZoom(), 700.0f / 608.0f, 1e-4f);
+    EXPECT_EQ (panel().zoomButton.getButtonText(), "115%");
+
+    // Off the steps, the zoom button goes back to 100 %.
+    panel().zoomButton.triggerClick();
+    pump (20);
+    EXPECT_EQ (size(), zoom100);
+
+    drag ({ 2000.0f, 2000.0f });
+    EXPECT_EQ (size(), Size (1094, 691));
+    drag ({ -2000.0f, -2000.0f });
+    EXPECT_EQ (size(), Size (425, 268));
+}
+
+TEST_F (ScaledEditorTest, a_size_set_by_the_host_is_undone_on_the_next_turn_of_the_loop)
+{
+    auto& ed = openEditor();
+    const auto contentTransform = panel().getTransform();
+
+    ed.setSize (900, 400);
+    EXPECT_EQ (size(), Size (900, 400));
+    EXPECT_EQ (panel().getTransform(), contentTransform);   // the content keeps its scale meanwhile
+    EXPECT_FLOAT_EQ (ed.getZoom(), 1.0f);
+
+    pump (30);
+    EXPECT_EQ (size(), zoom100);
+    EXPECT_NEAR ((double) state()["uiZoom"], 1.0, 1e-6);
+}
+
+TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
+{
+    struct Case { int fromRight, fromBottom; juce::ModifierKeys button; bool opens; };
+    const Case cases[] {
+        { 27, 27, rightButton, true },
+        { 1, 1, rightButton, true },
+        { 28, 27, rightButton, false },
+        { 27, 28, rightButton, false },
+        { 27, 27, leftButton, false },
+    };
+
+    auto& ed = openEditor();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fromRight) + ", " + juce::String (c.fromBottom));
+        click (ed, { (float) (ed.getWidth() - c.fromRight), (float) (ed.getHeight() - c.fromBottom) }, c.button);
+        pump (20);
+        EXPECT_EQ (openMenuWindow() != nullptr, c.opens);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (20);
+    }
+}
+
+TEST_F (ScaledEditorTest, zoom_menu_ticks_the_current_zoom_and_resizes_to_the_chosen_one)
+{
+    auto& ed = openEditor();
+
+    rightClickFromCorner (ed, 10, 10);
+    chooseMenuItem (4);   // 120 %
+    EXPECT_EQ (size(), Size (730, 461));
+
+    const auto ticks = itemsOf (merok::ui::zoomMenu (ed.getZoom(), false));
+    ASSERT_EQ (ticks.size(), 6u);
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_EQ (ticks[i].second, i == 3) << ticks[i].first;
+    EXPECT_EQ (ticks[3].first, "120 %");
+
+    // Within two points: a corner-dragged 1.19 still ticks 120.
+    EXPECT_TRUE (merok::ui::zoomEntryTicked (1.19f, 120));
+    EXPECT_FALSE (merok::ui::zoomEntryTicked (1.19f, 145));
+
+    rightClickFromCorner (ed, 10, 10);
+    chooseMenuItem (1);   // 70 %
+    EXPECT_EQ (size(), Size (426, 269));
+
+    // A dismissed menu changes nothing.
+    rightClickFromCorner (ed, 10, 10);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (30);
+    EXPECT_EQ (size(), Size (426, 269));
+}
+
+TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes_nothing)
+{
+    auto& ed = openEditor();
+    rightClickFromCorner (ed, 5, 5);
+    auto* menu = openMenuWindow();
+    ASSERT_NE (menu, nullptr);
+
+    closeEditor();
+    // The item is chosen after the editor has gone.
+    if (auto* stillOpen = openMenuWindow())
+    {
+        stillOpen->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        stillOpen->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    pump (100);
+
+    EXPECT_EQ (openMenuWindow(), nullptr);
+    EXPECT_NEAR ((double) state()["uiZoom"], 1.0, 1e-6);
+}
+
+TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_menu_and_nowhere_else)
+{
+    auto& ed = openEditor();
+
+    // The key panel's own children name no parameter: a right click on them opens nothing.
+    click (ed, { 300, 200 }, rightButton);
+    pump (50);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+
+    // A control that names one (as other suite panels have) gets the parameter's menu.
+    juce::Component control;
+    control.getProperties().set ("param", "bypass");
+    control.setBounds (100, 200, 80, 40);   // panel coordinates
+    panel().addAndMakeVisible (control);
+    EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), "bypass");
+
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
+    pump (50);
+    EXPECT_NE (openMenuWindow(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (20);
+
+    // A left click, or an id the processor does not have, opens nothing.
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, leftButton);
+    control.getProperties().set ("param", "no_such_parameter");
+    click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
+    pump (50);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+    panel().removeChildComponent (&control);
+}
+
+TEST_F (ScaledEditorTest, takes_the_focus_but_no_key)
+{
+    auto& ed = openEditor();
+    EXPECT_TRUE (ed.getWantsKeyboardFocus());
+    EXPECT_FALSE (ed.keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (ed.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (ed.keyStateChanged (true));
+}
+
+TEST_F (ScaledEditorTest, reopening_restores_the_last_zoom)
+{
+    openEditor();
+    panel().zoomButton.triggerClick();
+    panel().zoomButton.triggerClick();
+    pump (20);
+    closeEditor();
+
+    openEditor();
+    EXPECT_EQ (size(), Size (882, 557));
+    EXPECT_EQ (panel().zoomButton.getButtonText(), "145%");
+}
+
+} // namespace ardix::test

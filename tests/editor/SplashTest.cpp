@@ -1,0 +1,116 @@
+#include "EditorFixture.h"
+
+namespace ardix::test
+{
+
+using SplashTest = EditorTest;
+
+TEST_F (SplashTest, plays_once_for_2_3_s_then_the_panel_is_usable)
+{
+    auto& splash = openEditor (false).getSplash();
+
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    EXPECT_TRUE (splash.isVisible());
+    EXPECT_TRUE (processor->splashDone);
+    EXPECT_TRUE (merok::ui::Splash::sessionPlayed().contains ("KEY"));
+    EXPECT_EQ (splash.getBounds(), editor->getLocalBounds());
+
+    pump (2000);
+    EXPECT_TRUE (splash.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return ! splash.isVisible(); }, 600));
+    EXPECT_GE (splash.elapsedSeconds(), merok::ui::Splash::endTime);
+    EXPECT_FALSE (splash.isTimerRunning());
+
+    // The panel under it now takes the clicks.
+    EXPECT_EQ (editor->getComponentAt (300, 200), &panel());
+}
+
+TEST_F (SplashTest, a_click_at_half_a_second_starts_the_fade_out_at_once)
+{
+    auto& splash = openEditor (false).getSplash();
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    pumpUntil ([&] { return splash.elapsedSeconds() >= 0.5; });
+
+    click (*editor, { 300, 200 }, leftButton);
+    EXPECT_NEAR (splash.elapsedSeconds(), merok::ui::Splash::fadeStart, 0.05);
+
+    pump (200);
+    // A second click while fading changes nothing.
+    const double before = splash.elapsedSeconds();
+    click (*editor, { 300, 200 }, leftButton);
+    EXPECT_GE (splash.elapsedSeconds(), before);
+
+    pump (100);
+    EXPECT_TRUE (splash.isVisible());   // still fading at 0.3 s
+    EXPECT_TRUE (pumpUntil ([&] { return ! splash.isVisible(); }, 200));
+}
+
+TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_says_so)
+{
+    auto& splash = openEditor (false).getSplash();
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    closeEditor();
+    EXPECT_TRUE ((bool) state()["splash_done"]);
+
+    // A second instance in the same process: no card, and its flag is set.
+    auto secondProcessor = std::make_unique<merok::KeyProcessor>();
+    std::unique_ptr<merok::KeyEditor> second (dynamic_cast<merok::KeyEditor*> (secondProcessor->createEditorIfNeeded()));
+    second->addToDesktop (0);
+    second->setVisible (true);
+    pump (100);
+    EXPECT_FALSE (second->getSplash().isVisible());
+    EXPECT_FALSE (second->getSplash().hasStarted());
+    EXPECT_TRUE (secondProcessor->splashDone);
+    secondProcessor->editorBeingDeleted (second.get());
+    second.reset();
+    EXPECT_TRUE ((bool) secondProcessor->apvts->state["splash_done"]);
+
+    // A project saved after the card played reopens without it, even in a new process.
+    merok::ui::Splash::sessionPlayed().clear();
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    auto reloaded = std::make_unique<merok::KeyProcessor>();
+    reloaded->setStateInformation (saved.getData(), (int) saved.getSize());
+    std::unique_ptr<merok::KeyEditor> third (dynamic_cast<merok::KeyEditor*> (reloaded->createEditorIfNeeded()));
+    third->addToDesktop (0);
+    third->setVisible (true);
+    pump (100);
+    EXPECT_FALSE (third->getSplash().hasStarted());
+    EXPECT_FALSE (third->getSplash().isVisible());
+    reloaded->editorBeingDeleted (third.get());
+    third.reset();
+}
+
+TEST_F (SplashTest, card_centres_the_mark_and_its_pupil_looks_at_the_mouse)
+{
+    // At zoom 1.0 (608 x 384) the mark's size is 115.2 and its centre (304, 159.744).
+    const juce::Point<float> centre { 304.0f, 159.744f };
+    const auto pixelAt = [] (const juce::Image& image, juce::Point<float> p) { return image.getPixelAt ((int) p.x, (int) p.y); };
+    const auto render = [] (juce::Point<float> mouse)
+    {
+        juce::Image image (juce::Image::ARGB, 608, 384, true);
+        juce::Graphics g (image);
+        merok::ui::Splash::paintCard (g, 608.0f, 384.0f, 1.6, mouse, "KEY");   // still, before the fade
+        return image;
+    };
+
+    // Mouse on the centre: the pupil (col::text) at rest on it.
+    const auto resting = render (centre);
+    EXPECT_GT (pixelAt (resting, centre).getBrightness(), 0.9f);
+    EXPECT_EQ (pixelAt (resting, { 5, 5 }), juce::Colours::black);
+
+    // Mouse far to the right: the pupil moves about 0.165 x 115.2 = 19 px that way.
+    const auto looking = render ({ 5000.0f, centre.y });
+    EXPECT_GT (pixelAt (looking, centre + juce::Point<float> (18.5f, 0)).getBrightness(), 0.9f);
+    EXPECT_LT (pixelAt (looking, centre - juce::Point<float> (8.0f, 0)).getBrightness(), 0.1f);
+
+    // Faded out from 2.3 s: nothing drawn.
+    juce::Image after (juce::Image::ARGB, 608, 384, true);
+    {
+        juce::Graphics g (after);
+        merok::ui::Splash::paintCard (g, 608.0f, 384.0f, 2.3, centre, "KEY");
+    }
+    EXPECT_EQ (after.getPixelAt (304, 160).getAlpha(), 0);
+}
+
+} // namespace ardix::test
