@@ -1,22 +1,33 @@
 #!/bin/sh
-# Runs a command on a virtual display of its own. Xvfb picks a free display number itself
-# (-displayfd), so tests started side by side (ctest -j) never race for one, as they can with
-# `xvfb-run -a`, which checks for a free number and then starts the server.
+# Runs a command on a virtual display of its own.
 #
-#   with-xvfb.sh [-s "SERVER ARGS"] COMMAND ARGS...
+# `xvfb-run -a` checks for a free display number and then starts the server, so two tests started
+# side by side (ctest -j) can pick the same one. And a display on :0 is a trap: JUCE, given no
+# DISPLAY, connects to :0, so a test that renders without a display would draw on another test's
+# server and die with it. Here Xvfb itself claims the number (its lock is atomic; -displayfd says
+# when it is ready), from 100 up.
+#
+#   with-xvfb.sh COMMAND ARGS...
 set -eu
-server_args="-screen 0 1600x1200x24"
-if [ "${1:-}" = "-s" ]; then
-    server_args=$2
-    shift 2
-fi
-
 dir=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
-mkfifo "$dir/display"
-# shellcheck disable=SC2086
-Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$dir/display" 2>"$dir/log" &
-xvfb=$!
-read -r number < "$dir/display" || { cat "$dir/log" >&2; exit 1; }
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
 
-DISPLAY=":$number" "$@"
+number=$((100 + $$ % 800))
+for attempt in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    rm -f "$dir/ready"
+    mkfifo "$dir/ready"
+    Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 1600x1200x24 3>"$dir/ready" 2>"$dir/log" &
+    xvfb=$!
+    if read -r shown < "$dir/ready" && [ "$shown" = "$number" ]; then
+        DISPLAY=":$number" "$@"
+        exit $?
+    fi
+    wait "$xvfb" 2>/dev/null || true   # that number was taken: try the next
+    xvfb=""
+    number=$((number + 1))
+done
+
+cat "$dir/log" >&2
+echo "with-xvfb: no virtual display could be started" >&2
+exit 1
