@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <dirent.h>
 #include <fstream>
+#include <limits>
 
 using merok::HarmonyTracker;
 using ardix::test::tones;
@@ -273,4 +274,33 @@ TEST (HarmonyTracker, trackersShareOneAnalysisThreadThatStopsWithTheLast)
         EXPECT_EQ (settledThreadCount ("Ardix analysis", 1), 1);   // the others still hold it
     }
     EXPECT_EQ (countThreadsNamed ("Ardix analysis"), 0);   // stopped and joined with the last tracker
+}
+
+TEST (HarmonyTracker, aStraySampleOrADcOffsetLeavesTheKeyAsWithout)
+{
+    // E minor: E, G, B with a low E.
+    const auto music = tones ({ { 82.41, 0.3f }, { 164.81, 0.3f }, { 196.0, 0.25f }, { 246.94, 0.25f }, { 329.63, 0.2f } }, 15.0);
+    HarmonyTracker clean;
+    clean.prepare (44100.0);
+    feed (clean, music);
+    ASSERT_GT (clean.snapshot.confidence, 0.05f);
+
+    struct Case { const char* name; float stray; float offset; };
+    const Case cases[] { { "1e20", 1e20f, 0.0f }, { "inf", std::numeric_limits<float>::infinity(), 0.0f },
+                         { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f }, { "DC 0.4", 0.0f, 0.4f } };
+
+    for (const auto& c : cases)
+    {
+        auto input = music;
+        for (auto& x : input)
+            x += c.offset;
+        input[44100 * 5] += c.stray;
+
+        HarmonyTracker tracker;
+        tracker.prepare (44100.0);
+        feed (tracker, input);
+        EXPECT_EQ (keyOf (tracker.snapshot), keyOf (clean.snapshot)) << c.name;
+        EXPECT_NEAR (tracker.snapshot.confidence, clean.snapshot.confidence, 0.02f) << c.name;
+        EXPECT_EQ (tracker.snapshot.sliceCount, clean.snapshot.sliceCount) << c.name;
+    }
 }
