@@ -64,18 +64,4 @@ float confidenceOf (float correlation) noexcept
     return std::clamp ((correlation - 0.3f) * 2.0f, 0.0f, 1.0f);
 }
 
-KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous) noexcept
-{
-    float total = 0.0f;
-    for (auto v : chroma)
-        total += v;
-
-    if (total <= 1e-9f)
-        return { previous.tonic, previous.minor, 0.0f };
-
-    const auto scores = keyScores (chroma);
-    const int best = bestKey (scores);
-    return { best % 12, best >= 12, confidenceOf (scores[(size_t) best]) };
-}
-
 } // namespace merok

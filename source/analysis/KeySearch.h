@@ -27,8 +27,4 @@ int bestKey (const KeyScores& scores) noexcept;
 /** Confidence of a correlation: 0 at 0.3 or less, 1 at 0.8 or more. */
 float confidenceOf (float correlation) noexcept;
 
-/** Correlates a pitch-class profile with the 24 rotated key profiles and takes the best.
-    A chroma summing to 1e-9 or less gives confidence 0 and leaves `previous`'s tonic and mode. */
-KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous) noexcept;
-
 } // namespace merok

@@ -1,6 +1,6 @@
 #include "analysis/FrameFold.h"
 #include "analysis/HarmonyTracker.h"
-#include "analysis/KeySearch.h"
+#include "analysis/KeyDecision.h"
 #include "TestAudio.h"
 #include "TrackerFeed.h"
 
@@ -154,17 +154,15 @@ TEST (HarmonyTracker, sinesOutsideTheSearchBandLeaveNoKeyAndNoTuning)
     }
 }
 
-TEST (KeySearch, tiesKeepTheEarlierTrialAndEmptyChromaKeepsTheKey)
+TEST (KeySearch, tiesKeepTheEarlierTrialAndAnEmptyChromaKeepsTheKeyWithNoConfidence)
 {
     std::array<float, 12> flat;
     flat.fill (1.0f);   // every score is 0: C major is the first trial
-    const auto tie = merok::searchKey (flat, { 5, true, 0.7f });
-    EXPECT_EQ (tie.tonic, 0);
-    EXPECT_FALSE (tie.minor);
-    EXPECT_EQ (tie.confidence, 0.0f);
+    EXPECT_EQ (merok::bestKey (merok::keyScores (flat)), 0);
 
     std::array<float, 12> empty {};
-    const auto kept = merok::searchKey (empty, { 5, true, 0.7f });
+    merok::KeyDecision decision;
+    const auto kept = decision.decide (empty, { 5, true, 0.7f }, 0.2f);
     EXPECT_EQ (kept.tonic, 5);
     EXPECT_TRUE (kept.minor);
     EXPECT_EQ (kept.confidence, 0.0f);
@@ -179,9 +177,9 @@ TEST (KeySearch, rotatedProfilesAreFoundWithFullConfidence)
         for (int i = 0; i < 12; ++i)
             chroma[(size_t) ((i + key) % 12)] = profile[(size_t) i] + 3.0f;
 
-        const auto found = merok::searchKey (chroma, {});
-        EXPECT_EQ (found.tonic + (found.minor ? 12 : 0), key);
-        EXPECT_FLOAT_EQ (found.confidence, 1.0f);
+        const auto scores = merok::keyScores (chroma);
+        EXPECT_EQ (merok::bestKey (scores), key);
+        EXPECT_FLOAT_EQ (merok::confidenceOf (scores[(size_t) key]), 1.0f);
     }
 }
 
