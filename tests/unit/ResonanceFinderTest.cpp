@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -220,8 +221,10 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
         }
     });
 
+    // On a loaded machine the writer may not run during the first reads: read on until it has.
     int takenOver = 0;
-    for (int i = 0; i < 200000; ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (int i = 0; i < 200000 || (takenOver == 0 && std::chrono::steady_clock::now() < giveUp); ++i)
     {
         const auto before = filter.lastDipSeq;
         filter.update();
