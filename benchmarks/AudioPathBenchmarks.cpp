@@ -81,10 +81,35 @@ static void analysisFrame (benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize (tracker.analyseWaitingFrame());
     }
-    // One frame per hop: the share of one core the analysis takes is 1 / x_realtime.
+    // One frame per hop: the share of one core the analysis takes is 1 / x_realtime, to stay
+    // under 0.2 % per instance (x_realtime above 500).
     state.counters["x_realtime"] = realtime (merok::HarmonyTracker::hopSize / rate);
 }
 BENCHMARK (analysisFrame);
+
+static void keyDecision (benchmark::State& state)
+{
+    // The key decision's share of the analysis: four frames and one decision, the key search's
+    // rhythm, on a chroma whose best key keeps changing so that every branch is taken.
+    merok::KeyDecision decision;
+    merok::KeyEstimate key;
+    std::array<float, 12> chroma {};
+    constexpr float hop = merok::HarmonyTracker::hopSize / (float) rate;
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < 12; ++i)
+            chroma[i] = 1.0f + (float) ((i * 7 + (size_t) step / 50) % 12);
+        for (int frame = 0; frame < 4; ++frame)
+            decision.addFrame (chroma, hop);
+        key = decision.decide (chroma, key, 4.0f * hop);
+        benchmark::DoNotOptimize (key);
+        ++step;
+    }
+    state.counters["x_realtime"] = realtime (4 * merok::HarmonyTracker::hopSize / rate);
+}
+BENCHMARK (keyDecision);
 
 static void offlineAnalyser (benchmark::State& state)
 {

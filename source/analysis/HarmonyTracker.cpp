@@ -11,6 +11,7 @@ namespace
 {
     enum HandOff : int { idle = 0, frameWaiting = 1, resultsWaiting = 2 };
     constexpr int sliceIntervalMs = 10;
+    constexpr float loudestSample = 1000.0f;   // 60 dB over full scale: beyond it a sample is a fault
 }
 
 HarmonyTracker::HarmonyTracker() = default;
@@ -44,6 +45,7 @@ void HarmonyTracker::prepare (double newSampleRate)
 
     slowChroma.fill (0.0f);
     tuningRe = tuningIm = 0.0;
+    decision.reset();
     key = {};
     tuningCents = 0.0f;
     sliceCount = 0;
@@ -93,32 +95,53 @@ bool HarmonyTracker::analyseWaitingFrame()
     return true;
 }
 
-void HarmonyTracker::analyseFrame()
+bool HarmonyTracker::windowFrame() noexcept
 {
-    for (size_t n = 0; n < (size_t) frameSize; ++n)
-        fftData[n] = frame[n] * window[n];
-    std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
-
-    fft.performRealOnlyForwardTransform (fftData.data(), true);
-
-    // The largest magnitude comes from the largest power; only the search band needs the
-    // magnitudes themselves (the bins outside it keep their powers and are not read).
-    float maxPower = 0.0f;
-    for (size_t k = 0; k < magnitudes.size(); ++k)
+    // A stray non-finite or absurd sample (1e20, inf, NaN) would overflow the spectrum and turn
+    // the smoothed chroma into NaN for good: its frames are heard as silence instead. A DC offset
+    // is taken out: it would raise the largest magnitude and with it the peak threshold.
+    double sum = 0.0;
+    for (auto x : frame)
     {
-        const auto re = fftData[2 * k], im = fftData[2 * k + 1];
-        magnitudes[k] = re * re + im * im;
-        maxPower = std::max (maxPower, magnitudes[k]);
+        if (! (std::abs (x) <= loudestSample))
+            return false;
+        sum += x;
     }
 
-    const auto band = searchBand (sampleRate);
-    for (int k = band.lo - 1; k <= band.hi; ++k)
-        magnitudes[(size_t) k] = std::sqrt (magnitudes[(size_t) k]);
+    const auto offset = (float) (sum / (double) frameSize);
+    for (size_t n = 0; n < (size_t) frameSize; ++n)
+        fftData[n] = (frame[n] - offset) * window[n];
+    std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
+    return true;
+}
+
+void HarmonyTracker::analyseFrame()
+{
+    FrameFold fold;
+
+    if (windowFrame())
+    {
+        fft.performRealOnlyForwardTransform (fftData.data(), true);
+
+        // The largest magnitude comes from the largest power; only the search band needs the
+        // magnitudes themselves (the bins outside it keep their powers and are not read).
+        float maxPower = 0.0f;
+        for (size_t k = 0; k < magnitudes.size(); ++k)
+        {
+            const auto re = fftData[2 * k], im = fftData[2 * k + 1];
+            magnitudes[k] = re * re + im * im;
+            maxPower = std::max (maxPower, magnitudes[k]);
+        }
+
+        const auto band = searchBand (sampleRate);
+        for (int k = band.lo - 1; k <= band.hi; ++k)
+            magnitudes[(size_t) k] = std::sqrt (magnitudes[(size_t) k]);
+
+        fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
+    }
 
     const float hop = (float) hopSize / (float) sampleRate;
     const float slowCoef = std::exp (-hop / 12.0f);   // 12 s smoothing
-
-    const auto fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
 
     tuningRe = (tuningRe + fold.tuningRe) * slowCoef;
     tuningIm = (tuningIm + fold.tuningIm) * slowCoef;
@@ -129,8 +152,10 @@ void HarmonyTracker::analyseFrame()
     for (size_t i = 0; i < 12; ++i)
         slowChroma[i] = slowCoef * slowChroma[i] + (1.0f - slowCoef) * fold.chroma[i];
 
+    decision.addFrame (fold.chroma, hop);
+
     if (++sliceCount % 4 == 0)
-        key = searchKey (slowChroma, key);
+        key = decision.decide (slowChroma, key, 4.0f * hop);
 }
 
 } // namespace merok

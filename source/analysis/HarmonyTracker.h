@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeySearch.h"
+#include "KeyDecision.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -76,11 +76,13 @@ public:
 private:
     void handOff() noexcept;
     void analyseFrame();
+    bool windowFrame() noexcept;
 
     juce::SharedResourcePointer<Pool> pool;
 
     std::array<float, 12> slowChroma {};
     double tuningRe = 0.0, tuningIm = 0.0;
+    KeyDecision decision;
     KeyEstimate key;
     float tuningCents = 0.0f;
     int sliceCount = 0;

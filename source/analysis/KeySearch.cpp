@@ -15,18 +15,14 @@ const std::array<float, 12> minorProfile { 2.6208333f, -1.0291667f, -0.1891667f,
 constexpr float majorSumOfSquares = 19.146223f;
 constexpr float minorSumOfSquares = 16.007092f;
 
-KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous) noexcept
+KeyScores keyScores (const std::array<float, 12>& chroma) noexcept
 {
     float total = 0.0f;
     for (auto v : chroma)
         total += v;
 
-    if (total <= 1e-9f)
-        return { previous.tonic, previous.minor, 0.0f };
-
     const float mean = total / 12.0f;
-    KeyEstimate result = previous;
-    float best = -2.0f;
+    KeyScores scores {};
 
     for (int tonic = 0; tonic < 12; ++tonic)
     {
@@ -46,15 +42,26 @@ KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous
             minorDot += minorProfile[i] * centred[i];
         }
 
-        const float majorScore = majorDot / std::sqrt (sumSquares * majorSumOfSquares + 1e-12f);
-        const float minorScore = minorDot / std::sqrt (sumSquares * minorSumOfSquares + 1e-12f);
-
-        if (majorScore > best) { result.tonic = tonic; result.minor = false; best = majorScore; }
-        if (minorScore > best) { result.tonic = tonic; result.minor = true;  best = minorScore; }
+        scores[(size_t) tonic] = majorDot / std::sqrt (sumSquares * majorSumOfSquares + 1e-12f);
+        scores[(size_t) tonic + 12] = minorDot / std::sqrt (sumSquares * minorSumOfSquares + 1e-12f);
     }
 
-    result.confidence = std::clamp ((best - 0.3f) * 2.0f, 0.0f, 1.0f);
-    return result;
+    return scores;
+}
+
+int bestKey (const KeyScores& scores) noexcept
+{
+    int best = 0;
+    for (int tonic = 0; tonic < 12; ++tonic)
+        for (int code : { tonic, tonic + 12 })
+            if (scores[(size_t) code] > scores[(size_t) best])
+                best = code;
+    return best;
+}
+
+float confidenceOf (float correlation) noexcept
+{
+    return std::clamp ((correlation - 0.3f) * 2.0f, 0.0f, 1.0f);
 }
 
 } // namespace merok

@@ -16,10 +16,15 @@ struct KeyEstimate
     float confidence = 0.0f;
 };
 
-/** Correlates a pitch-class profile with the 24 rotated key profiles.
-    Ties keep the earlier trial (C major, C minor, C# major, ...). A chroma summing to 1e-9 or
-    less gives confidence 0 and leaves `previous`'s tonic and mode. Confidence maps a correlation
-    of 0.3 to 0 and 0.8 to 1. */
-KeyEstimate searchKey (const std::array<float, 12>& chroma, KeyEstimate previous) noexcept;
+/** The correlation of a pitch-class profile with each of the 24 rotated key profiles, by key
+    code (0..11 major, 12..23 minor on tonic code - 12). */
+using KeyScores = std::array<float, 24>;
+KeyScores keyScores (const std::array<float, 12>& chroma) noexcept;
+
+/** The key code with the highest score; ties keep the earlier trial (C major, C minor, C# major, ...). */
+int bestKey (const KeyScores& scores) noexcept;
+
+/** Confidence of a correlation: 0 at 0.3 or less, 1 at 0.8 or more. */
+float confidenceOf (float correlation) noexcept;
 
 } // namespace merok

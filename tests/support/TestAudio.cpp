@@ -3,6 +3,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,40 @@ std::vector<float> tones (std::initializer_list<std::pair<double, float>> partia
         for (size_t i = 0; i < out.size(); ++i)
             out[i] += amplitude * (float) std::sin (step * (double) i);
     }
+
+    return out;
+}
+
+std::vector<float> noise (bool pink, double seconds, float rms, int seed, double sampleRate)
+{
+    juce::Random random (seed);
+    std::vector<float> out ((size_t) (seconds * sampleRate));
+    std::array<double, 7> b {};
+
+    for (auto& x : out)
+    {
+        const double white = random.nextDouble() * 2.0 - 1.0;
+        if (! pink)
+        {
+            x = (float) white;
+            continue;
+        }
+        b[0] = 0.99886 * b[0] + white * 0.0555179;
+        b[1] = 0.99332 * b[1] + white * 0.0750759;
+        b[2] = 0.96900 * b[2] + white * 0.1538520;
+        b[3] = 0.86650 * b[3] + white * 0.3104856;
+        b[4] = 0.55000 * b[4] + white * 0.5329522;
+        b[5] = -0.7616 * b[5] - white * 0.0168980;
+        x = (float) (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362);
+        b[6] = white * 0.115926;
+    }
+
+    double sumSquares = 0.0;
+    for (auto x : out)
+        sumSquares += (double) x * x;
+    const auto gain = (float) (rms / std::sqrt (sumSquares / (double) out.size() + 1e-30));
+    for (auto& x : out)
+        x *= gain;
 
     return out;
 }

@@ -11,6 +11,9 @@ namespace ardix::test
 /** A sum of sines (frequency, amplitude) as a mono signal. */
 std::vector<float> tones (std::initializer_list<std::pair<double, float>> partials, double seconds, double sampleRate = 44100.0);
 
+/** White or pink noise (Kellet's filter) at the given RMS level, reproducible from the seed. */
+std::vector<float> noise (bool pink, double seconds, float rms, int seed, double sampleRate = 44100.0);
+
 /** One note of a written piece: start and length in beats, MIDI note, velocity 1..127. */
 struct Note
 {

@@ -23,7 +23,8 @@ def run(*args):
 
 
 def ardix_blocks():
-    return set(glob.glob("/dev/shm/*Ardix*"))
+    # The suite's own blocks; the tagged blocks of test processes running alongside come and go.
+    return set(glob.glob("/dev/shm/Ardix*"))
 
 
 blocks_before = ardix_blocks()

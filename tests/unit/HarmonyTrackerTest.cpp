@@ -1,6 +1,6 @@
 #include "analysis/FrameFold.h"
 #include "analysis/HarmonyTracker.h"
-#include "analysis/KeySearch.h"
+#include "analysis/KeyDecision.h"
 #include "TestAudio.h"
 #include "TrackerFeed.h"
 
@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <dirent.h>
 #include <fstream>
+#include <limits>
 
 using merok::HarmonyTracker;
 using ardix::test::tones;
@@ -153,17 +154,15 @@ TEST (HarmonyTracker, sinesOutsideTheSearchBandLeaveNoKeyAndNoTuning)
     }
 }
 
-TEST (KeySearch, tiesKeepTheEarlierTrialAndEmptyChromaKeepsTheKey)
+TEST (KeySearch, tiesKeepTheEarlierTrialAndAnEmptyChromaKeepsTheKeyWithNoConfidence)
 {
     std::array<float, 12> flat;
     flat.fill (1.0f);   // every score is 0: C major is the first trial
-    const auto tie = merok::searchKey (flat, { 5, true, 0.7f });
-    EXPECT_EQ (tie.tonic, 0);
-    EXPECT_FALSE (tie.minor);
-    EXPECT_EQ (tie.confidence, 0.0f);
+    EXPECT_EQ (merok::bestKey (merok::keyScores (flat)), 0);
 
     std::array<float, 12> empty {};
-    const auto kept = merok::searchKey (empty, { 5, true, 0.7f });
+    merok::KeyDecision decision;
+    const auto kept = decision.decide (empty, { 5, true, 0.7f }, 0.2f);
     EXPECT_EQ (kept.tonic, 5);
     EXPECT_TRUE (kept.minor);
     EXPECT_EQ (kept.confidence, 0.0f);
@@ -178,9 +177,9 @@ TEST (KeySearch, rotatedProfilesAreFoundWithFullConfidence)
         for (int i = 0; i < 12; ++i)
             chroma[(size_t) ((i + key) % 12)] = profile[(size_t) i] + 3.0f;
 
-        const auto found = merok::searchKey (chroma, {});
-        EXPECT_EQ (found.tonic + (found.minor ? 12 : 0), key);
-        EXPECT_FLOAT_EQ (found.confidence, 1.0f);
+        const auto scores = merok::keyScores (chroma);
+        EXPECT_EQ (merok::bestKey (scores), key);
+        EXPECT_FLOAT_EQ (merok::confidenceOf (scores[(size_t) key]), 1.0f);
     }
 }
 
@@ -273,4 +272,33 @@ TEST (HarmonyTracker, trackersShareOneAnalysisThreadThatStopsWithTheLast)
         EXPECT_EQ (settledThreadCount ("Ardix analysis", 1), 1);   // the others still hold it
     }
     EXPECT_EQ (countThreadsNamed ("Ardix analysis"), 0);   // stopped and joined with the last tracker
+}
+
+TEST (HarmonyTracker, aStraySampleOrADcOffsetLeavesTheKeyAsWithout)
+{
+    // E minor: E, G, B with a low E.
+    const auto music = tones ({ { 82.41, 0.3f }, { 164.81, 0.3f }, { 196.0, 0.25f }, { 246.94, 0.25f }, { 329.63, 0.2f } }, 15.0);
+    HarmonyTracker clean;
+    clean.prepare (44100.0);
+    feed (clean, music);
+    ASSERT_GT (clean.snapshot.confidence, 0.05f);
+
+    struct Case { const char* name; float stray; float offset; };
+    const Case cases[] { { "1e20", 1e20f, 0.0f }, { "inf", std::numeric_limits<float>::infinity(), 0.0f },
+                         { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f }, { "DC 0.4", 0.0f, 0.4f } };
+
+    for (const auto& c : cases)
+    {
+        auto input = music;
+        for (auto& x : input)
+            x += c.offset;
+        input[44100 * 5] += c.stray;
+
+        HarmonyTracker tracker;
+        tracker.prepare (44100.0);
+        feed (tracker, input);
+        EXPECT_EQ (keyOf (tracker.snapshot), keyOf (clean.snapshot)) << c.name;
+        EXPECT_NEAR (tracker.snapshot.confidence, clean.snapshot.confidence, 0.02f) << c.name;
+        EXPECT_EQ (tracker.snapshot.sliceCount, clean.snapshot.sliceCount) << c.name;
+    }
 }

@@ -1,0 +1,101 @@
+// The shown key as a musician watching the panel sees it, on rendered music of our own: pieces
+// in all 24 keys and several styles (some ending on V or on the relative chord, some modal),
+// pieces in different keys back to back, pink and white noise, a DC offset and stray samples.
+// build/tests/eval/ardix_key_evaluation runs a larger set of the same kinds.
+
+#include "KeyDecisionFigures.h"
+#include "analysis/KeyDecision.h"
+
+#include <gtest/gtest.h>
+
+using namespace ardix::test;
+
+TEST (KeyDecision, renderedMusicShowsAStillKeyThatFollowsTheNextPieceAndNoKeyForNoise)
+{
+    KeyDecisionSetSize size;
+    size.piecesPerKey = 2;
+    size.pairs = 12;
+    const auto figures = evaluateKeyDecision (size);
+    ASSERT_GT (figures.pieces, 0) << "fluidsynth could not render the set";
+
+    std::printf ("%s", figures.report().toRawUTF8());
+    for (const auto& miss : figures.misses)
+        std::printf ("  %s\n", miss.toRawUTF8());
+
+    EXPECT_GE (figures.rightAtEndShare(), 0.92);
+    EXPECT_GE (figures.rightAfter5sShare(), 0.90);
+    EXPECT_LE (figures.medianChangesAfter5s(), 1.0);
+    EXPECT_LE (figures.medianFirstKeySeconds(), 1.1);
+
+    EXPECT_GE (figures.secondKeyWithin15sShare(), 0.80);
+
+    EXPECT_GE (figures.noiseWithoutKeyShare(), 0.95);
+    EXPECT_EQ (figures.offsetSameKey, figures.offsetPieces);
+    EXPECT_EQ (figures.strayNotRecovered, 0);
+    EXPECT_LE (figures.strayWorstSeconds, 3.0);
+}
+
+namespace
+{
+    std::array<float, 12> chromaOfKey (int keyCode)
+    {
+        const auto& profile = keyCode < 12 ? merok::majorProfile : merok::minorProfile;
+        std::array<float, 12> chroma {};
+        for (int i = 0; i < 12; ++i)
+            chroma[(size_t) ((i + keyCode) % 12)] = profile[(size_t) i] + 3.0f;
+        return chroma;
+    }
+
+    /** Feeds `seconds` of frames of one chroma as the tracker does (12 s smoothing, a decision
+        every fourth frame); returns the key code shown at the end. */
+    int feedFrames (merok::KeyDecision& decision, std::array<float, 12>& smoothed, merok::KeyEstimate& key,
+                    const std::array<float, 12>& frameChroma, double seconds)
+    {
+        constexpr float hop = 2048.0f / 44100.0f;
+        const float coef = std::exp (-hop / 12.0f);
+
+        for (int frame = 1; frame * hop <= seconds; ++frame)
+        {
+            for (size_t i = 0; i < 12; ++i)
+                smoothed[i] = coef * smoothed[i] + (1.0f - coef) * frameChroma[i];
+            decision.addFrame (frameChroma, hop);
+            if (frame % 4 == 0)
+                key = decision.decide (smoothed, key, 4.0f * hop);
+        }
+        return key.confidence > 0.05f ? key.tonic + (key.minor ? 12 : 0) : -1;
+    }
+}
+
+TEST (KeyDecision, aFinalChordDoesNotMoveTheKeyButAnotherKeyTakesOver)
+{
+    struct Case { const char* name; int then; double seconds; int shownAtEnd; };
+    const Case cases[] {
+        { "G major (V) for 3 s", 7, 3.0, 0 },
+        { "A minor (the relative) for 3 s", 21, 3.0, 0 },
+        { "G major for 30 s", 7, 30.0, 7 },
+        { "F# minor for 30 s", 18, 30.0, 18 },
+        { "A minor for 30 s", 21, 30.0, 21 },
+    };
+
+    for (const auto& c : cases)
+    {
+        merok::KeyDecision decision;
+        std::array<float, 12> smoothed {};
+        merok::KeyEstimate key;
+        ASSERT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (0), 30.0), 0) << c.name;
+        EXPECT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (c.then), c.seconds), c.shownAtEnd) << "C major, then " << c.name;
+    }
+}
+
+TEST (KeyDecision, aFlatChromaShowsNoKey)
+{
+    std::array<float, 12> flatish;
+    for (size_t i = 0; i < 12; ++i)
+        flatish[i] = 1.0f + 0.2f * (float) (i % 3);   // deviation over mean about 0.15
+    ASSERT_LT (merok::KeyDecision::flatness (flatish), 0.25f);
+
+    merok::KeyDecision decision;
+    const auto key = decision.decide (flatish, { 4, false, 0.9f }, 0.2f);
+    EXPECT_EQ (key.confidence, 0.0f);
+    EXPECT_EQ (key.tonic, 4);
+}
