@@ -41,8 +41,9 @@ namespace
         }
     }
 
-    /** Passing readings go to a neighbour, shortest first: the one whose key surrounds them
-        on both sides is the same either way, otherwise the longer neighbour takes them. */
+    /** Passing readings go to a neighbour, shortest first. Between two stretches of one key they
+        are part of it; between two different keys they go to the later one: the readings lag the
+        music, so the new key began when the old one stopped being shown. */
     std::vector<KeySegment> keySegments (std::vector<KeySegment> segments)
     {
         while (segments.size() > 1)
@@ -53,14 +54,10 @@ namespace
                 break;
 
             const auto i = (size_t) (shortest - segments.begin());
-            const bool hasBefore = i > 0, hasAfter = i + 1 < segments.size();
-            const auto length = [] (const KeySegment& s) { return s.end - s.start; };
-            const bool toBefore = hasBefore && (! hasAfter || length (segments[i - 1]) >= length (segments[i + 1]));
-
-            if (toBefore)
-                segments[i - 1].end = segments[i].end;
-            else
+            if (i + 1 < segments.size())
                 segments[i + 1].start = segments[i].start;
+            else
+                segments[i - 1].end = segments[i].end;
 
             segments.erase (segments.begin() + (std::ptrdiff_t) i);
             joinEqualNeighbours (segments);
