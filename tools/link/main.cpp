@@ -46,7 +46,7 @@ namespace
 
     int usageError (const std::string& why)
     {
-        std::cerr << "ardix-link: " << why << '\n' << usage;
+        std::cerr << "ardix-link: " << why << " (ardix-link --help tells more)\n";
         return 2;
     }
 
