@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ardix::analyse
@@ -94,13 +95,17 @@ std::optional<DecodedAudio> decodeAudio (const void* bytes, std::size_t size, ju
     audio.sampleRate = info.samplerate;
     audio.fileChannels = info.channels;
 
-    // The header's length is only a claim: storage grows with what is really decoded.
+    // The header's length is only a claim: room is made for what it says only as far as the
+    // bytes could hold it (no format here packs more than a few frames into a byte), and grows
+    // with what is really decoded.
     const int channels = info.channels;
     const int outChannels = channels <= 2 ? channels : 1;
     const auto limit = (sf_count_t) (longestDecodedSeconds * info.samplerate);
+    const auto plausible = juce::jlimit<sf_count_t> (1, juce::jmin<sf_count_t> (limit, 4 * (sf_count_t) size + 1), info.frames);
     constexpr int chunk = 16384;
     std::vector<float> interleaved ((size_t) chunk * (size_t) channels);
-    std::vector<std::vector<float>> planes ((size_t) outChannels);
+    auto& out = audio.samples;
+    out.setSize (outChannels, (int) plausible);
     sf_count_t decoded = 0;
 
     while (decoded < limit)
@@ -109,25 +114,33 @@ std::optional<DecodedAudio> decodeAudio (const void* bytes, std::size_t size, ju
         if (n <= 0)
             break;
 
-        for (int ch = 0; ch < outChannels; ++ch)
-            planes[(size_t) ch].resize ((size_t) (decoded + n));
+        if (decoded + n > out.getNumSamples())
+            out.setSize (outChannels, (int) juce::jmin<sf_count_t> (limit, 2 * (decoded + n)), true, false, false);
 
-        if (channels <= 2)
+        const auto* in = interleaved.data();
+        if (channels == 1)
+            out.copyFrom (0, (int) decoded, in, (int) n);
+        else if (channels == 2)
         {
+            auto* left = out.getWritePointer (0, (int) decoded);
+            auto* right = out.getWritePointer (1, (int) decoded);
             for (sf_count_t i = 0; i < n; ++i)
-                for (int ch = 0; ch < channels; ++ch)
-                    planes[(size_t) ch][(size_t) (decoded + i)] = interleaved[(size_t) (i * channels + ch)];
+            {
+                left[i] = in[2 * i];
+                right[i] = in[2 * i + 1];
+            }
         }
         else
         {
             // Every channel counts: music may live in any of them.
+            auto* mono = out.getWritePointer (0, (int) decoded);
             const float gain = 1.0f / (float) channels;
             for (sf_count_t i = 0; i < n; ++i)
             {
                 float sum = 0.0f;
                 for (int ch = 0; ch < channels; ++ch)
-                    sum += interleaved[(size_t) (i * channels + ch)];
-                planes[0][(size_t) (decoded + i)] = sum * gain;
+                    sum += in[i * channels + ch];
+                mono[i] = sum * gain;
             }
         }
         decoded += n;
@@ -138,16 +151,13 @@ std::optional<DecodedAudio> decodeAudio (const void* bytes, std::size_t size, ju
         error = "the file holds no audio";
         return std::nullopt;
     }
+    out.setSize (outChannels, (int) decoded, true, false, true);
 
     // Non-finite samples (a float file can hold them) would poison every result: they count as silence.
-    for (auto& plane : planes)
-        for (auto& s : plane)
-            if (! std::isfinite (s))
-                s = 0.0f;
-
-    audio.samples.setSize (outChannels, (int) decoded);
     for (int ch = 0; ch < outChannels; ++ch)
-        audio.samples.copyFrom (ch, 0, planes[(size_t) ch].data(), (int) decoded);
+        for (auto* s = out.getWritePointer (ch), *end = s + decoded; s != end; ++s)
+            if (! std::isfinite (*s))
+                *s = 0.0f;
 
     const double seconds = (double) decoded / info.samplerate;
     if (decoded >= limit)
@@ -171,16 +181,24 @@ std::optional<DecodedAudio> readAudioFile (const juce::String& path, juce::Strin
         return std::nullopt;
     }
 
-    // Read to the end rather than trusting a size: pipes and devices have none.
+    // Read to the end rather than trusting a size: pipes and devices have none, and a file
+    // may change while it is read. A regular file's size only makes room.
     std::vector<unsigned char> bytes;
-    std::vector<unsigned char> buffer (1 << 16);
+    struct stat status {};
+    if (fstat (fileno (in), &status) == 0 && S_ISREG (status.st_mode))
+        bytes.reserve ((size_t) status.st_size + 1);
+
+    std::size_t used = 0;
     while (true)
     {
-        const auto n = std::fread (buffer.data(), 1, buffer.size(), in);
-        bytes.insert (bytes.end(), buffer.begin(), buffer.begin() + (std::ptrdiff_t) n);
-        if (n < buffer.size())
+        if (bytes.size() - used < (1 << 16))
+            bytes.resize (juce::jmax<std::size_t> (bytes.capacity(), used + (1 << 16)));
+        const auto n = std::fread (bytes.data() + used, 1, bytes.size() - used, in);
+        used += n;
+        if (n == 0)
             break;
     }
+    bytes.resize (used);
     const bool failed = std::ferror (in) != 0;
     const int readErrno = errno;
     if (! standardInput)
