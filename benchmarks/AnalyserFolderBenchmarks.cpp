@@ -13,7 +13,7 @@
 
 namespace
 {
-    /** The test set's 48 songs rendered once per process, each played twice over (about 40 s). */
+    /** The key test set's 48 songs (16 to 21 s each) rendered once per process. */
     struct RenderedSongs
     {
         RenderedSongs()
@@ -21,17 +21,7 @@ namespace
             juce::ScopedJuceInitialiser_GUI juce;
             for (const auto& piece : ardix::test::keyTestSet())
             {
-                auto parts = piece.parts;
-                for (auto& part : parts)
-                {
-                    const auto once = part.notes;
-                    for (auto note : once)
-                    {
-                        note.startBeat += 32.0;
-                        part.notes.push_back (note);
-                    }
-                }
-                const auto mono = ardix::test::renderMidi (parts, piece.bpm, temp.folder, piece.name);
+                const auto mono = ardix::test::renderMidi (piece.parts, piece.bpm, temp.folder, piece.name);
                 seconds += (double) mono.size() / 44100.0;
                 temp.folder.getChildFile (piece.name + ".mid").deleteFile();
             }
