@@ -114,7 +114,7 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
              << (fr ? ", confiance " : ", confidence ") << juce::String (summary.confidence, 2)
              << (fr ? ", accordage " : ", tuning ") << cents (summary.tuningCents)
              << " (A = " << juce::String (concertAFor (summary.tuningCents), 1) << " Hz)"
-             << (fr ? utf8 ("; affich\xc3\xa9" "e ") : juce::String ("; shown "))
+             << (fr ? utf8 (" ; affich\xc3\xa9" "e ") : juce::String ("; shown "))
              << percent (keyShare) << (fr ? " de " : " of ") << juce::String (summary.duration, 2) << " s";
     lines.add (last);
     return lines;
@@ -127,7 +127,7 @@ juce::String tableHeader (const Options& options)
          + padRight (fr ? "confiance" : "confidence", confidenceWidth + 2)
          + padRight (fr ? "accordage" : "tuning", tuningWidth + 2)
          + padRight (fr ? utf8 ("dur\xc3\xa9" "e") : juce::String ("length"), 12)
-         + padRight (fr ? "changements" : "changes", 9)
+         + padRight (fr ? "changements" : "key changes", 13)
          + (fr ? "fichier" : "file");
 }
 
@@ -138,7 +138,7 @@ juce::String tableLine (const FileResult& r, const Options& options)
          + padRight (juce::String (s.confidence, 2).paddedLeft (' ', 4), confidenceWidth + 2)
          + padRight (cents (s.tuningCents), tuningWidth + 2)
          + padRight (juce::String (s.duration, 2).paddedLeft (' ', 8) + " s", 12)
-         + padRight (juce::String ((int) s.segments.size() - 1).paddedLeft (' ', 4), 9)
+         + padRight (juce::String ((int) s.segments.size() - 1).paddedLeft (' ', 4), 13)
          + r.source;
 }
 

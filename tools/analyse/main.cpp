@@ -113,19 +113,18 @@ namespace
             }
         };
 
-        const int jobs = juce::jlimit (1, juce::jmax (1, count), options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency()));
-        std::vector<std::thread> workers;
-        for (int j = 1; j < jobs; ++j)
-            workers.emplace_back (work);
-
-        // The main thread works too when there is nobody else; otherwise it prints.
-        if (jobs == 1)
-            work();
-
         if (batch && options.format == OutputFormat::text)
             printLine (reports::tableHeader (options));
         if (options.format == OutputFormat::csv)
             printLine (reports::csvHeader());
+        std::fflush (stdout);
+        progress.showFiles (0);
+
+        // The workers analyse; this thread prints, in the order of the inputs, as results come.
+        const int jobs = juce::jlimit (1, juce::jmax (1, count), options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> workers;
+        for (int j = 0; j < jobs; ++j)
+            workers.emplace_back (work);
 
         int failed = 0;
         for (int i = 0; i < count; ++i)
