@@ -118,7 +118,7 @@ static void offlineAnalyser (benchmark::State& state)
 
     for (auto _ : state)
     {
-        ardix::analyse::OfflineRun run (rate, blockSize);
+        ardix::analyse::OfflineRun run (rate);
         juce::AudioBuffer<float> block (2, blockSize);
         int published = 0;
 

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache git python3
     juce-modules-source libfftw3-dev
     libasound2-dev libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-    libflac-dev libvorbis-dev libogg-dev
+    libflac-dev libvorbis-dev libogg-dev libsndfile1-dev libjack-jackd2-dev
     libgtest-dev libbenchmark-dev
     fluidsynth fluid-soundfont-gm sox
     jalv jackd2 jack-tools lilv-utils

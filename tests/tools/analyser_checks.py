@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""The offline analyser as a user runs it: the demo, files in three formats, JSON output,
-French names, and a one-line error with a non-zero status for files it cannot read."""
+"""The offline analyser as a user runs it: a table of command lines with their exit status and
+the shape of their output, the output formats, and broken or crafted files made here."""
 
+import csv
 import glob
+import io
 import json
 import os
+import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 
-ANALYSER = sys.argv[1]
+ANALYSER = os.path.abspath(sys.argv[1])
 failures = []
 
 
@@ -18,8 +23,9 @@ def check(condition, message):
         failures.append(message)
 
 
-def run(*args):
-    return subprocess.run([ANALYSER, *args], capture_output=True, text=True, timeout=120)
+def run(*args, stdin=None, stdout=subprocess.PIPE):
+    return subprocess.run([ANALYSER, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          text=stdout == subprocess.PIPE, timeout=60)
 
 
 def ardix_blocks():
@@ -27,52 +33,155 @@ def ardix_blocks():
     return set(glob.glob("/dev/shm/Ardix*"))
 
 
+def sox(*args):
+    subprocess.run(["sox", *args], check=True, capture_output=True)
+
+
 blocks_before = ardix_blocks()
+work = tempfile.mkdtemp(prefix="ardix-analyser-")
+os.chdir(work)
 
-# The demo: E-flat major, played 11.7 cents sharp.
-demo = run()
-check(demo.returncode == 0, f"demo exit status {demo.returncode}: {demo.stderr}")
-summary = demo.stdout.strip().splitlines()[-1] if demo.stdout.strip() else ""
-check(summary.startswith("Summary: E\u266d major"), f"demo summary: {summary!r}")
+# A major over its root, and what is made from it.
+sox("-n", "-r", "48000", "-c", "2", "-b", "16", "a.wav", "synth", "12", "sine", "110", "sine", "220",
+    "sine", "277.18", "sine", "329.63", "remix", "1-4", "1-4", "gain", "-6")
+sox("a.wav", "a.flac")
+wav = open("a.wav", "rb").read()
+shutil.copy("a.flac", "flac-named.wav")
+shutil.copy("a.wav", "no-extension")
+shutil.copy("a.wav", "-dash.wav")
+os.makedirs("empty-folder")
+os.makedirs("set/inner")
+shutil.copy("a.wav", "set/one.wav")
+shutil.copy("a.flac", "set/inner/two.flac")
+open("set/notes.txt", "w").write("not audio")
+open("garbage.wav", "wb").write(b"RIFF\x10\x00\x00\x00WAVEjunk" + os.urandom(3000))
 
-# JSON in French: one object per line, the last one the summary.
-lines = run("--json", "--lang", "fr").stdout.strip().splitlines()
-objects = [json.loads(line) for line in lines]
-check(len(objects) > 40, f"only {len(objects)} JSON objects for 24 s of demo")
-for o in objects:
-    missing = {"time", "key_code", "key", "confidence", "tuning_cents", "chord_code", "chord"} - o.keys()
-    check(not missing, f"JSON object without {missing}: {o}")
-last = objects[-1] if objects else {}
-check(last.get("summary") is True, f"last object is not the summary: {last}")
-check(last.get("key_code") == 3 and last.get("key") == "Mi\u266d majeur", f"summary key: {last}")
-check(abs(last.get("tuning_cents", 99) - 11.7) < 2.0, f"summary tuning: {last}")
-check(all(b["time"] > a["time"] for a, b in zip(objects[:-2], objects[1:-1])), "publication times do not rise")
+# Broken and crafted: cut short; a 4 KB head whose sizes claim days (WAV data size 0xFFFFFFFF,
+# FLAC total of 2^36 - 1 samples, AIFF frame count); FLAC with 8 channels over stereo frames;
+# AIFF of 1-bit samples.
+open("cut.wav", "wb").write(wav[: len(wav) // 3])
+head = bytearray(wav[:4096])
+data = head.find(b"data")
+head[data + 4:data + 8] = struct.pack("<I", 0xFFFFFFFF)
+head[4:8] = struct.pack("<I", 0xFFFFFFFF)
+open("streaming.wav", "wb").write(head)
+flac = open("a.flac", "rb").read()
+info = int.from_bytes(flac[18:26], "big")
+open("huge-total.flac", "wb").write(flac[:18] + (info | ((1 << 36) - 1)).to_bytes(8, "big") + flac[26:4096])
+open("eight-channels.flac", "wb").write(flac[:18] + (info | (7 << 41)).to_bytes(8, "big") + flac[26:])
+sox("a.wav", "a.aiff")
+aiff = bytearray(open("a.aiff", "rb").read())
+comm = aiff.find(b"COMM")
+huge = bytearray(aiff[:4096])
+huge[comm + 10:comm + 14] = struct.pack(">I", 0xFFFFFFF0)
+open("huge-frames.aiff", "wb").write(huge)
+one_bit = bytearray(aiff)
+one_bit[comm + 14:comm + 16] = struct.pack(">H", 1)
+open("one-bit.aiff", "wb").write(one_bit)
 
-with tempfile.TemporaryDirectory() as folder:
-    # An A major triad over its root, in each format the analyser reads.
-    for extension in ("wav", "aiff", "flac"):
-        path = os.path.join(folder, "a-major." + extension)
-        subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", "12",
-                        "sine", "110", "sine", "220", "sine", "277.18", "sine", "329.63",
-                        "remix", "1-4", "1-4", "gain", "-6"], check=True, capture_output=True)
-        result = run("--json", path)
-        check(result.returncode == 0, f"{extension}: exit status {result.returncode}: {result.stderr}")
-        if result.returncode == 0:
-            final = json.loads(result.stdout.strip().splitlines()[-1])
-            check(final.get("key_code") == 9, f"{extension}: A major expected, got {final}")
-            check(final.get("chord_code") == 9, f"{extension}: chord A expected, got {final}")
+SUMMARY = re.compile(r"^Summary: ")
+A_MAJOR = "Summary: A major (11B, 4d)"
 
-    # Files it cannot read: one line on stderr, status 1, nothing on stdout.
-    garbage = os.path.join(folder, "garbage.wav")
-    with open(garbage, "wb") as f:
-        f.write(b"RIFF\x10\x00\x00\x00WAVEjunk" + os.urandom(3000))
-    for path in (os.path.join(folder, "missing.wav"), garbage, folder):
-        result = run(path)
-        check(result.returncode == 1, f"{path}: exit status {result.returncode}")
-        check(len(result.stderr.strip().splitlines()) == 1 and result.stdout == "",
-              f"{path}: expected one line of error, got {result.stderr!r} / {result.stdout!r}")
+# args, exit status, what stdout holds (a regular expression over its last line, or None for
+# nothing), lines on stderr (None: any number)
+table = [
+    ([], 0, r"^Summary: E\u266d major \(5B, 10d\)", 0),
+    ([""], 2, None, 1),
+    (["--help"], 0, r"bad command line$", 0),
+    (["-h"], 0, r"bad command line$", 0),
+    (["--version"], 0, r"^ardix-key-analyse \d+\.\d+\.\d+$", 0),
+    (["--frobnicate"], 2, None, 1),
+    (["--block", "0", "a.wav"], 2, None, 1),
+    (["--block", "0x20", "a.wav"], 2, None, 1),
+    (["--format", "xml", "a.wav"], 2, None, 1),
+    (["--stream", "a.wav"], 2, None, 1),
+    (["--notation", "c", "a.wav"], 2, None, 1),
+    (["a.wav"], 0, re.escape(A_MAJOR), 0),
+    (["flac-named.wav"], 0, re.escape(A_MAJOR), 0),
+    (["no-extension"], 0, re.escape(A_MAJOR), 0),
+    (["/dev/stdin"], 0, re.escape(A_MAJOR), 0),
+    (["-"], 0, re.escape(A_MAJOR), 0),
+    (["--", "-dash.wav"], 0, re.escape(A_MAJOR), 0),
+    (["missing.wav"], 1, None, 1),
+    (["garbage.wav"], 1, None, 1),
+    (["empty-folder"], 1, None, 1),
+    (["cut.wav"], 0, r"of 4\.00 s$", 1),
+    (["streaming.wav"], 0, r"^Summary: no key", 1),
+    (["huge-total.flac"], 0, r"^Summary: ", 1),
+    (["huge-frames.aiff"], 0, r"^Summary: ", 1),
+    (["eight-channels.flac"], 1, None, 1),
+    (["one-bit.aiff"], 1, None, 1),
+    (["set"], 0, r"A major .* set/one\.wav$", 0),
+    (["set", "missing.wav"], 1, r"set/one\.wav$", 1),
+    (["--notation", "camelot", "a.wav"], 0, re.escape(A_MAJOR), 0),
+]
+
+for args, status, shape, errors in table:
+    stdin = open("a.wav", "rb") if args in (["-"], ["/dev/stdin"]) else None
+    result = run(*args, stdin=stdin)
+    name = " ".join(args) or "(no argument)"
+    check(result.returncode == status, f"{name}: exit status {result.returncode}, expected {status}: {result.stderr}")
+    lines = result.stdout.strip().splitlines()
+    if shape is None:
+        check(result.stdout == "", f"{name}: expected no output, got {result.stdout[:200]!r}")
+    else:
+        check(lines and re.search(shape, lines[-1]), f"{name}: last line {lines[-1] if lines else None!r} !~ {shape}")
+    if errors is not None:
+        got = len(result.stderr.strip().splitlines())
+        check(got == errors, f"{name}: {got} lines on stderr, expected {errors}: {result.stderr!r}")
+
+# The text table: the chord column stays put, times have two decimals; French is UTF-8.
+text = run("a.wav").stdout.splitlines()
+timeline = text[2:text.index("Key segments:")] if "Key segments:" in text else []
+check(len(timeline) > 3, f"timeline: {text}")
+check(len({len(line) - len(line.split()[-1]) for line in timeline}) == 1, f"chord column moves: {timeline}")
+check(all(re.match(r"^ *\d+\.\d\d s", line) for line in timeline), "times without two decimals")
+french = run("--lang", "fr", "a.wav").stdout
+check("tonalit\u00e9" in french and "\u00c3" not in french, f"French header: {french.splitlines()[:2]}")
+camelot = run("--notation", "camelot", "a.wav").stdout
+check(re.search(r"^ +\d+\.\d\d s  11B ", camelot, re.M), f"Camelot timeline: {camelot[:300]}")
+
+# JSON Lines: one object per file with the whole-file key; --stream adds readings and chords.
+single = [json.loads(line) for line in run("--json", "a.wav").stdout.splitlines()]
+check(len(single) == 1, f"--json: {len(single)} objects for one file")
+summary = single[0] if single else {}
+expected = {"key_code": 9, "key": "A major", "tonic": "A", "mode": "major", "camelot": "11B", "open_key": "4d"}
+check(all(summary.get(k) == v for k, v in expected.items()), f"JSON summary: {summary}")
+check(abs(summary.get("concert_a_hz", 0) - 440.0) < 0.5 and abs(summary.get("tuning_cents", 99)) < 2, f"tuning: {summary}")
+check(summary.get("segments", [{}])[0].get("key_code") == 9 and summary.get("shares", [{}])[0].get("share") == 1,
+      f"segments and shares: {summary}")
+check(summary.get("chords") and summary["chords"][0].get("chord") == "A", f"chords: {summary.get('chords')}")
+raw = run("--stream", "--json", "--lang", "fr").stdout
+check(not re.search(r"\d\.\d{6,}", raw), "JSON numbers with float noise")
+stream = [json.loads(line) for line in raw.splitlines()]
+kinds = {o.get("event") for o in stream}
+check(kinds == {"key", "chord", "summary"}, f"stream events: {kinds}")
+check(stream and stream[-1].get("event") == "summary" and stream[-1].get("key") == "Mi\u266d majeur"
+      and abs(stream[-1].get("tuning_cents", 0) - 11.7) < 2.0, f"stream summary: {stream[-1] if stream else None}")
+times = [o["time"] for o in stream if o.get("event") == "key"]
+check(len(times) > 40 and times == sorted(times), "readings do not rise in time")
+
+# A folder in each format: one line per file, in path order.
+batch = [json.loads(line) for line in run("--json", "set").stdout.splitlines()]
+check([o.get("source") for o in batch] == ["set/inner/two.flac", "set/one.wav"], f"folder JSON: {batch}")
+rows = list(csv.reader(io.StringIO(run("--format", "csv", "set", "a.wav").stdout)))
+check(len(rows) == 4 and rows[0][:3] == ["file", "key", "key_code"] and all(r[2] == "9" for r in rows[1:]), f"CSV: {rows}")
+table_text = run("set", "a.wav").stdout.splitlines()
+check(len(table_text) == 4 and len({line.index(" set/") if " set/" in line else line.index(" a.wav") for line in table_text[1:]}) == 1,
+      f"text table: {table_text}")
+
+# The reading size never changes the results.
+default = run("--stream", "--json", "a.wav").stdout
+check(default == run("--stream", "--json", "--block", "65536", "a.wav").stdout, "--block 65536 changed the results")
+check(default == run("--stream", "--json", "--block", "1", "a.wav").stdout, "--block 1 changed the results")
+
+# Nowhere to write: a failure, not a success.
+with open("/dev/full", "w") as full:
+    result = run("a.wav", stdout=full)
+check(result.returncode == 1, f"writing to /dev/full: exit status {result.returncode}")
 
 check(ardix_blocks() == blocks_before, f"the analyser left link blocks: {ardix_blocks() - blocks_before}")
+shutil.rmtree(work)
 
 for failure in failures:
     print("FAIL:", failure)

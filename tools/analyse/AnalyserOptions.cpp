@@ -3,48 +3,118 @@
 namespace ardix::analyse
 {
 
-juce::String usage()
+namespace
 {
-    return "usage: ardix-key-analyse [--json] [--lang en|fr] [--block N] [audio file (WAV, AIFF, FLAC)]\n"
-           "       without a file, analyses a built-in demo";
+    /** A plain decimal number in [low, high]; nothing otherwise. */
+    std::optional<int> decimal (const juce::String& text, int low, int high)
+    {
+        if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+            return std::nullopt;
+        const int value = text.getIntValue();
+        if (value < low || value > high)
+            return std::nullopt;
+        return value;
+    }
 }
 
-std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error)
+juce::String usage()
+{
+    return "usage: ardix-key-analyse [options] [--] [FILE|FOLDER|-]...\n"
+           "  Finds the key, tuning and chords of audio files with the Ardix Key plug-in's own analysis.\n"
+           "  FILE    WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3 and the other formats of libsndfile,\n"
+           "          recognised from their content; '-' reads standard input\n"
+           "  FOLDER  every audio file in it and its subfolders, analysed in parallel, one line each\n"
+           "  without any argument, analyses a built-in demo (E-flat major, A = 443 Hz)\n"
+           "options:\n"
+           "  --format text|json|csv    output: a table (default), JSON Lines, or CSV (one row per file)\n"
+           "  --json                    the same as --format json\n"
+           "  --stream                  JSON: every half-second reading and chord change as well\n"
+           "  --notation musical|camelot|openkey   how keys are written in the text table\n"
+           "  --lang en|fr              names in English or French\n"
+           "  --block N                 frames read at a time (1..1048576); the results do not change\n"
+           "  --jobs N                  files analysed at once (default: one per core)\n"
+           "  --help, -h                this text\n"
+           "  --version                 the version\n"
+           "exit status: 0 every input analysed, 1 an input could not be read or the output not\n"
+           "written (the others are still analysed), 2 a bad command line";
+}
+
+std::optional<Options> parseOptions (const juce::StringArray& args, Request& request, juce::String& error)
 {
     Options options;
+    request = Request::analyse;
+    bool optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto hasValue = i + 1 < args.size();
+        const auto value = [&] { return i + 1 < args.size() ? std::optional<juce::String> (args[++i]) : std::nullopt; };
 
-        if (arg == "--json")
-            options.json = true;
-        else if (arg == "--lang" && hasValue)
+        if (optionsEnded || arg == "-" || ! arg.startsWith ("-"))
         {
-            const auto lang = args[++i].toLowerCase();
-            if (lang != "fr" && lang != "en") { error = "unknown language '" + lang + "' (en or fr)"; return {}; }
-            options.french = lang == "fr";
+            if (arg.isEmpty())
+            {
+                error = "an empty file name was given";
+                return {};
+            }
+            options.inputs.add (arg);
         }
-        else if (arg == "--block" && hasValue)
+        else if (arg == "--")
+            optionsEnded = true;
+        else if (arg == "--help" || arg == "-h")
+            request = Request::help;
+        else if (arg == "--version")
+            request = Request::version;
+        else if (arg == "--json")
+            options.format = OutputFormat::json;
+        else if (arg == "--stream")
+            options.stream = true;
+        else if (arg == "--format")
         {
-            options.blockSize = args[++i].getIntValue();
-            if (options.blockSize < 1 || options.blockSize > 65536) { error = "block size must be 1..65536"; return {}; }
+            const auto v = value().value_or ("");
+            if (v == "text")      options.format = OutputFormat::text;
+            else if (v == "json") options.format = OutputFormat::json;
+            else if (v == "csv")  options.format = OutputFormat::csv;
+            else { error = "--format takes text, json or csv"; return {}; }
         }
-        else if (arg.startsWith ("-"))
+        else if (arg == "--notation")
+        {
+            const auto v = value().value_or ("");
+            if (v == "musical")      options.notation = Notation::musical;
+            else if (v == "camelot") options.notation = Notation::camelot;
+            else if (v == "openkey") options.notation = Notation::openKey;
+            else { error = "--notation takes musical, camelot or openkey"; return {}; }
+        }
+        else if (arg == "--lang")
+        {
+            const auto v = value().value_or ("").toLowerCase();
+            if (v != "fr" && v != "en") { error = "--lang takes en or fr"; return {}; }
+            options.french = v == "fr";
+        }
+        else if (arg == "--block")
+        {
+            const auto n = decimal (value().value_or (""), 1, 1 << 20);
+            if (! n) { error = "--block takes a number of frames, 1..1048576"; return {}; }
+            options.pieceSize = *n;
+        }
+        else if (arg == "--jobs")
+        {
+            const auto n = decimal (value().value_or (""), 1, 256);
+            if (! n) { error = "--jobs takes a number, 1..256"; return {}; }
+            options.jobs = *n;
+        }
+        else
         {
             error = "unknown option '" + arg + "'";
             return {};
         }
-        else if (options.inputPath.isEmpty())
-            options.inputPath = arg;
-        else
-        {
-            error = "only one input file is analysed at a time";
-            return {};
-        }
     }
 
+    if (options.stream && options.format != OutputFormat::json)
+    {
+        error = "--stream goes with --format json";
+        return {};
+    }
     return options;
 }
 

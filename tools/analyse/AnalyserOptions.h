@@ -7,16 +7,25 @@
 namespace ardix::analyse
 {
 
+enum class OutputFormat { text, json, csv };
+enum class Notation { musical, camelot, openKey };
+
 struct Options
 {
-    juce::String inputPath;   // empty: the built-in demo
-    bool json = false;
+    juce::StringArray inputs;   // files, folders, "-" for standard input; none: the built-in demo
+    OutputFormat format = OutputFormat::text;
+    Notation notation = Notation::musical;
+    bool stream = false;        // JSON: every publication and chord change as well
     bool french = false;
-    int blockSize = 512;
+    int pieceSize = 4096;       // frames read and handed over at a time; the results do not depend on it
+    int jobs = 0;               // files analysed at once; 0: one per core
 };
 
+/** What the command line asks for beyond an analysis. */
+enum class Request { analyse, help, version };
+
 /** Parses the command line; on failure returns nothing and puts a one-line message in `error`. */
-std::optional<Options> parseOptions (const juce::StringArray& args, juce::String& error);
+std::optional<Options> parseOptions (const juce::StringArray& args, Request& request, juce::String& error);
 
 juce::String usage();
 

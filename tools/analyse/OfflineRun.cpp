@@ -21,15 +21,15 @@ struct OfflineRun::PlayingHead final : public juce::AudioPlayHead
     double rate = 44100.0;
 };
 
-OfflineRun::OfflineRun (double rate, int block)
-    : sampleRate (rate), blockSize (block), playHead (std::make_unique<PlayingHead>())
+OfflineRun::OfflineRun (double rate)
+    : sampleRate (rate), playHead (std::make_unique<PlayingHead>())
 {
     playHead->rate = rate;
     keyProcessor.setPlayHead (playHead.get());
-    keyProcessor.setRateAndBufferSizeDetails (rate, block);
-    keyProcessor.prepareToPlay (rate, block);
+    keyProcessor.setRateAndBufferSizeDetails (rate, analysisBlock);
+    keyProcessor.prepareToPlay (rate, analysisBlock);
     publication.prepare (rate);
-    work.setSize (2, block);
+    work.setSize (2, analysisBlock);
 }
 
 OfflineRun::~OfflineRun()
@@ -37,18 +37,38 @@ OfflineRun::~OfflineRun()
     keyProcessor.setPlayHead (nullptr);
 }
 
-void OfflineRun::process (const juce::AudioBuffer<float>& block, const RunEvents& events)
+void OfflineRun::process (const juce::AudioBuffer<float>& piece, const RunEvents& events)
 {
-    const int n = juce::jmin (block.getNumSamples(), blockSize);
-    jassert (block.getNumChannels() > 0);
+    jassert (piece.getNumChannels() > 0);
+    const int right = juce::jmin (1, piece.getNumChannels() - 1);   // a mono piece is heard on both sides
 
-    work.setSize (2, n, false, false, true);
-    work.copyFrom (0, 0, block, 0, 0, n);
-    work.copyFrom (1, 0, block, juce::jmin (1, block.getNumChannels() - 1), 0, n);
+    for (int done = 0; done < piece.getNumSamples();)
+    {
+        const int n = juce::jmin (analysisBlock - filled, piece.getNumSamples() - done);
+        work.copyFrom (0, filled, piece, 0, done, n);
+        work.copyFrom (1, filled, piece, right, done, n);
+        filled += n;
+        done += n;
+
+        if (filled == analysisBlock)
+            processWork (analysisBlock, events);
+    }
+}
+
+void OfflineRun::finish (const RunEvents& events)
+{
+    if (filled > 0)
+        processWork (filled, events);
+}
+
+void OfflineRun::processWork (int n, const RunEvents& events)
+{
+    juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), 2, n);
+    filled = 0;
 
     playHead->timeInSamples = position;
     juce::MidiBuffer midi;
-    keyProcessor.processBlock (work, midi);
+    keyProcessor.processBlock (block, midi);
     position += n;
 
     keyProcessor.harmonyTracker().analyseWaitingFrame();

@@ -24,18 +24,24 @@ struct RunEvents
     std::function<void (double time, int chordCode)> chordChanged;  // at the end of the block that changed it
 };
 
-/** Runs the plug-in's own processor over audio offline, in host-sized blocks with a playing
-    transport. After each block the waiting analysis frame is analysed at once, as the
+/** Runs the plug-in's own processor over audio offline, with a playing transport, always in
+    blocks of `analysisBlock` frames whatever the size of the pieces it is given: the results do
+    not depend on how the audio is delivered. After each block the waiting analysis frame is analysed at once, as the
     analysis thread would have done long before the next hop in a host, so that what comes
     out is what the plug-in publishes, without waiting for the thread's 10 ms schedule. */
 class OfflineRun
 {
 public:
-    OfflineRun (double sampleRate, int blockSize);
+    static constexpr int analysisBlock = 512;
+
+    explicit OfflineRun (double sampleRate);
     ~OfflineRun();
 
-    /** Processes one block of at most blockSize frames (1 or 2 channels). */
-    void process (const juce::AudioBuffer<float>& block, const RunEvents& events);
+    /** Takes the next piece of audio, of any length (1 or 2 channels). */
+    void process (const juce::AudioBuffer<float>& piece, const RunEvents& events);
+
+    /** Processes what is left of the audio once the last piece was given. */
+    void finish (const RunEvents& events);
 
     double secondsProcessed() const noexcept { return (double) position / sampleRate; }
     merok::KeyProcessor& processor() noexcept { return keyProcessor; }
@@ -43,11 +49,13 @@ public:
 private:
     struct PlayingHead;
 
+    void processWork (int frames, const RunEvents& events);
+
     const double sampleRate;
-    const int blockSize;
     merok::KeyProcessor keyProcessor;
     std::unique_ptr<PlayingHead> playHead;
-    juce::AudioBuffer<float> work;
+    juce::AudioBuffer<float> work;          // the block being filled
+    int filled = 0;
     merok::PublicationClock publication;   // the processor's own schedule, to know when it published
     juce::int64 position = 0;
     int lastChord = -1;

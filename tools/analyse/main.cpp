@@ -1,18 +1,24 @@
-// ardix-key-analyse: runs the plug-in's processor over an audio file (or a built-in demo)
-// and prints the key, confidence and tuning it publishes, as the panel would show them.
+// ardix-key-analyse: runs the plug-in's processor over audio files (or a built-in demo) and
+// prints the key, confidence, tuning and chords it finds, for one file in detail or for many
+// files one line each.
 
 #include "AnalyserOptions.h"
+#include "AudioFileReading.h"
 #include "DemoSignal.h"
-#include "KeyNames.h"
-#include "OfflineRun.h"
+#include "FileAnalysis.h"
+#include "InputList.h"
+#include "Reports.h"
+#include "TerminalProgress.h"
 
-#include "analysis/ChordNames.h"
 #include "link/SharedBlock.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace ardix::analyse
@@ -20,250 +26,165 @@ namespace ardix::analyse
 
 namespace
 {
-    constexpr double textReportEverySeconds = 5.0;
-    constexpr double progressFromSeconds = 60.0;
-
-    /** Delivers the audio to analyse block by block. */
-    struct Source
-    {
-        virtual ~Source() = default;
-        virtual double sampleRate() const = 0;
-        virtual double lengthSeconds() const = 0;
-        virtual int read (juce::AudioBuffer<float>& block) = 0;   // returns frames read, 0 at the end
-    };
-
-    struct DemoSource final : Source
-    {
-        juce::AudioBuffer<float> audio = Demo::render();
-        int position = 0;
-
-        double sampleRate() const override { return Demo::sampleRate; }
-        double lengthSeconds() const override { return audio.getNumSamples() / Demo::sampleRate; }
-
-        int read (juce::AudioBuffer<float>& block) override
-        {
-            const int n = juce::jmin (block.getNumSamples(), audio.getNumSamples() - position);
-            for (int ch = 0; ch < 2 && n > 0; ++ch)
-                block.copyFrom (ch, 0, audio, ch, position, n);
-            position += n;
-            return n;
-        }
-    };
-
-    struct FileSource final : Source
-    {
-        explicit FileSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
-
-        double sampleRate() const override { return reader->sampleRate; }
-        double lengthSeconds() const override { return (double) reader->lengthInSamples / reader->sampleRate; }
-
-        int read (juce::AudioBuffer<float>& block) override
-        {
-            const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), reader->lengthInSamples - position);
-            if (n <= 0)
-                return 0;
-
-            // A mono file is heard on both sides; beyond two channels the first two are the main input.
-            reader->read (&block, 0, n, position, true, reader->numChannels > 1);
-            position += n;
-            return n;
-        }
-
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::int64 position = 0;
-    };
-
-    std::unique_ptr<Source> openSource (const Options& options, juce::String& error)
-    {
-        if (options.inputPath.isEmpty())
-            return std::make_unique<DemoSource>();
-
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath);
-
-        if (! file.existsAsFile())
-        {
-            error = "cannot open '" + options.inputPath + "': no such file";
-            return nullptr;
-        }
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 || reader->numChannels < 1)
-        {
-            error = "cannot read '" + options.inputPath + "' as audio (WAV, AIFF or FLAC expected)";
-            return nullptr;
-        }
-
-        return std::make_unique<FileSource> (std::move (reader));
-    }
-
-    juce::var keyNameOrNull (int keyCode, bool french)
-    {
-        return keyCode < 0 ? juce::var() : juce::var (keyDisplayName (keyCode, french));
-    }
-
-    juce::var publicationObject (const Publication& p, bool french)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("time", std::round (p.time * 1000.0) / 1000.0);
-        object->setProperty ("key_code", p.keyCode);
-        object->setProperty ("key", keyNameOrNull (p.keyCode, french));
-        object->setProperty ("confidence", std::round (p.confidence * 1000.0f) / 1000.0);
-        object->setProperty ("tuning_cents", std::round (p.tuningCents * 100.0f) / 100.0);
-        object->setProperty ("chord_code", p.chordCode);
-        object->setProperty ("chord", p.chordCode < 0 ? juce::var() : juce::var (merok::chords::chordNameInKey (p.chordCode, p.keyCode, french)));
-        return juce::var (object);
-    }
-
     void printLine (const juce::String& text)
     {
         std::fputs (text.toRawUTF8(), stdout);
         std::fputc ('\n', stdout);
     }
 
-    juce::String padRight (const juce::String& s, int width)
+    void printError (const juce::String& text)
     {
-        return s + juce::String::repeatedString (" ", juce::jmax (0, width - s.length()));
+        std::fprintf (stderr, "ardix-key-analyse: %s\n", text.toRawUTF8());
     }
 
-    juce::String textLine (const Publication& p, bool french)
+    /** One input analysed [worker thread]: its result, or why there is none. */
+    struct Outcome
     {
-        return juce::String (p.time, 1).paddedLeft (' ', 7) + " s  "
-             + padRight (keyDisplayName (p.keyCode, french), 18)
-             + juce::String (p.confidence, 2).paddedLeft (' ', 5) + "  "
-             + (p.tuningCents >= 0.0f ? "+" : "") + juce::String (p.tuningCents, 1) + " c";
-    }
-
-    juce::String chordText (int chordCode, int keyCode, bool french)
-    {
-        return chordCode < 0 ? juce::String ("-") : merok::chords::chordNameInKey (chordCode, keyCode, french);
-    }
-
-    /** Fraction of the time, from the first key on, during which `keyCode` was published. */
-    struct KeyShare
-    {
-        void add (const Publication& p, double interval)
-        {
-            if (p.keyCode >= 0 || counted > 0.0) counted += interval;
-            if (p.keyCode >= 0 && p.keyCode == lastKey) held += interval;
-            lastKey = p.keyCode;
-        }
-        double fraction() const { return counted > 0.0 ? held / counted : 0.0; }
-
-        int lastKey = -1;
-        double counted = 0.0, held = 0.0;
+        std::optional<FileResult> result;
+        juce::StringArray warnings;
+        juce::String error;
     };
 
-    int run (const Options& options)
+    Outcome analyseInput (const juce::String& input, const Options& options, const std::function<void (double)>& progress)
     {
-        juce::String error;
-        auto source = openSource (options, error);
+        Outcome outcome;
+        FileResult result;
+        result.source = input.isEmpty() ? juce::String ("demo") : input == "-" ? juce::String ("(standard input)") : input;
 
-        if (source == nullptr)
+        if (input.isEmpty())
         {
-            std::fprintf (stderr, "ardix-key-analyse: %s\n", error.toRawUTF8());
-            return 1;
-        }
-
-        const bool fr = options.french;
-        const auto sourceName = options.inputPath.isEmpty() ? juce::String ("demo") : options.inputPath;
-        const bool showProgress = source->lengthSeconds() > progressFromSeconds && isatty (fileno (stderr));
-
-        if (! options.json)
-        {
-            printLine (juce::String (fr ? "Ardix Key, analyse de " : "Ardix Key, analysing ") + sourceName
-                       + " (" + juce::String (source->lengthSeconds(), 1) + " s, " + juce::String ((int) source->sampleRate()) + " Hz)");
-            printLine (fr ? "  temps    tonalit\xc3\xa9         confiance  accordage   accord"
-                          : "   time    key                 confidence  tuning      chord");
-        }
-
-        OfflineRun offline (source->sampleRate(), options.blockSize);
-        juce::AudioBuffer<float> block (2, options.blockSize);
-        Publication last;
-        int lastPrintedKey = -2;
-        double lastPrintedTime = -textReportEverySeconds;
-        int lastProgress = -1;
-
-        KeyShare share;
-        double previousTime = 0.0;
-        int currentChord = -1;
-
-        RunEvents events;
-        events.keyPublished = [&] (const Publication& p)
-        {
-            share.add (p, p.time - previousTime);
-            previousTime = p.time;
-            last = p;
-
-            if (options.json)
-                printLine (juce::JSON::toString (publicationObject (p, fr), true));
-            else if (p.keyCode != lastPrintedKey || p.time - lastPrintedTime >= textReportEverySeconds)
-            {
-                printLine (textLine (p, fr) + "   " + chordText (p.chordCode, p.keyCode, fr));
-                lastPrintedKey = p.keyCode;
-                lastPrintedTime = p.time;
-            }
-        };
-        // The chord timeline: each change on its own line, under the key lines' chord column.
-        events.chordChanged = [&] (double time, int chord)
-        {
-            currentChord = chord;
-            if (! options.json)
-                printLine (juce::String (time, 2).paddedLeft (' ', 8) + " s" + juce::String::repeatedString (" ", 40)
-                           + chordText (chord, offline.processor().keyCode.load(), fr));
-        };
-
-        while (true)
-        {
-            block.setSize (2, options.blockSize, false, false, true);
-            const int n = source->read (block);
-            if (n == 0)
-                break;
-
-            block.setSize (2, n, true, false, true);
-            offline.process (block, events);
-
-            if (showProgress)
-            {
-                const int percent = (int) (100.0 * offline.secondsProcessed() / source->lengthSeconds());
-                if (percent != lastProgress)
-                {
-                    std::fprintf (stderr, "\r%3d %%", percent);
-                    lastProgress = percent;
-                }
-            }
-        }
-
-        if (showProgress)
-            std::fputs ("\r      \r", stderr);
-
-        Publication summary = last;
-        summary.time = offline.secondsProcessed();
-        summary.chordCode = currentChord;
-
-        if (options.json)
-        {
-            auto object = publicationObject (summary, fr);
-            object.getDynamicObject()->setProperty ("summary", true);
-            object.getDynamicObject()->setProperty ("source", sourceName);
-            object.getDynamicObject()->setProperty ("key_held_fraction", std::round (share.fraction() * 1000.0) / 1000.0);
-            printLine (juce::JSON::toString (object, true));
+            const auto demo = Demo::render();
+            result.fileChannels = demo.getNumChannels();
+            result.analysis = analyseAudio (demo, Demo::sampleRate, options.pieceSize, progress);
         }
         else
         {
-            printLine ((fr ? juce::String (juce::CharPointer_UTF8 ("R\xc3\xa9sum\xc3\xa9 : ")) : juce::String ("Summary: "))
-                       + keyDisplayName (summary.keyCode, fr)
-                       + (fr ? ", confiance " : ", confidence ") + juce::String (summary.confidence, 2)
-                       + (fr ? ", accordage " : ", tuning ") + (summary.tuningCents >= 0.0f ? "+" : "")
-                       + juce::String (summary.tuningCents, 1) + " c"
-                       + (fr ? " ; tonalit\xc3\xa9 stable " : "; key held ")
-                       + juce::String (juce::roundToInt (100.0 * share.fraction())) + " %"
-                       + (fr ? " du temps, sur " : " of the time over ") + juce::String (summary.time, 1) + " s");
+            juce::String why;
+            auto audio = readAudioFile (input, why);
+            if (! audio)
+            {
+                outcome.error = "cannot read '" + input + "': " + why;
+                return outcome;
+            }
+            for (const auto& w : audio->warnings)
+                outcome.warnings.add (result.source + ": " + w);
+            result.fileChannels = audio->fileChannels;
+            result.analysis = analyseAudio (audio->samples, audio->sampleRate, options.pieceSize, progress);
+        }
+        outcome.result = std::move (result);
+        return outcome;
+    }
+
+    juce::StringArray resultLines (const FileResult& result, const Options& options, bool batch)
+    {
+        switch (options.format)
+        {
+            case OutputFormat::json: return reports::json (result, options);
+            case OutputFormat::csv:  return { reports::csvLine (result, options) };
+            case OutputFormat::text: break;
+        }
+        return batch ? juce::StringArray { reports::tableLine (result, options) } : reports::detailedText (result, options);
+    }
+
+    /** Analyses the inputs on `jobs` threads and prints the results in the order of the inputs
+        as they become ready. Returns the number of inputs that could not be analysed. */
+    int analyseAll (const juce::StringArray& inputs, const Options& options, bool batch)
+    {
+        const int count = inputs.size();
+        std::vector<std::optional<Outcome>> outcomes ((size_t) count);
+        std::mutex lock;
+        std::condition_variable ready;
+        std::atomic<int> next { 0 };
+
+        TerminalProgress progress (count);
+        const bool single = count == 1;
+
+        const auto work = [&]
+        {
+            for (int i; (i = next++) < count;)
+            {
+                std::function<void (double)> seconds;
+                if (single)
+                    seconds = [&] (double done) { progress.showSeconds (done); };
+                auto outcome = analyseInput (inputs[i], options, seconds);
+                const std::lock_guard<std::mutex> guard (lock);
+                outcomes[(size_t) i] = std::move (outcome);
+                ready.notify_all();
+            }
+        };
+
+        if (batch && options.format == OutputFormat::text)
+            printLine (reports::tableHeader (options));
+        if (options.format == OutputFormat::csv)
+            printLine (reports::csvHeader());
+        std::fflush (stdout);
+        progress.showFiles (0);
+
+        // The workers analyse; this thread prints, in the order of the inputs, as results come.
+        const int jobs = juce::jlimit (1, juce::jmax (1, count), options.jobs > 0 ? options.jobs : (int) juce::jmax (1u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> workers;
+        for (int j = 0; j < jobs; ++j)
+            workers.emplace_back (work);
+
+        int failed = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            Outcome outcome;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                ready.wait (guard, [&] { return outcomes[(size_t) i].has_value(); });
+                outcome = std::move (*outcomes[(size_t) i]);
+            }
+
+            progress.clear();
+            for (const auto& w : outcome.warnings)
+                printError ("warning: " + w);
+            if (! outcome.result)
+            {
+                printError (outcome.error);
+                ++failed;
+            }
+            else
+                for (const auto& line : resultLines (*outcome.result, options, batch))
+                    printLine (line);
+            std::fflush (stdout);
+            progress.showFiles (i + 1);
+        }
+        progress.clear();
+
+        for (auto& w : workers)
+            w.join();
+        return failed;
+    }
+
+    int run (const Options& options)
+    {
+        juce::StringArray inputs;
+        bool batch = false;
+        int failed = 0;
+
+        if (options.inputs.isEmpty())
+            inputs.add ({});   // the demo
+        else
+        {
+            const auto list = listInputs (options.inputs);
+            inputs = list.files;
+            for (const auto& problem : list.problems)
+                printError (problem);
+            failed += list.problems.size();
+            batch = options.inputs.size() > 1 || list.foldersGiven;
         }
 
-        return 0;
+        if (! inputs.isEmpty())
+            failed += analyseAll (inputs, options, batch);
+
+        // A full disk or a closed pipe must not pass for success.
+        if (std::fflush (stdout) != 0 || std::ferror (stdout))
+        {
+            printError ("cannot write the results");
+            return 1;
+        }
+        return failed > 0 ? 1 : 0;
     }
 }
 
@@ -271,6 +192,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    using namespace ardix::analyse;
     juce::ScopedJuceInitialiser_GUI juce;   // the processor's parameter state wants a message manager
 
     // An offline analysis is not a track of the session: sibling plug-ins must not list it.
@@ -280,20 +202,21 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
 
-    if (args.contains ("--help") || args.contains ("-h"))
-    {
-        std::puts (ardix::analyse::usage().toRawUTF8());
-        return 0;
-    }
-
     juce::String error;
-    const auto options = ardix::analyse::parseOptions (args, error);
+    Request request;
+    const auto options = parseOptions (args, request, error);
 
     if (! options)
     {
-        std::fprintf (stderr, "ardix-key-analyse: %s\n%s\n", error.toRawUTF8(), ardix::analyse::usage().toRawUTF8());
+        std::fprintf (stderr, "ardix-key-analyse: %s (--help tells more)\n", error.toRawUTF8());
         return 2;
     }
+    if (request == Request::help)
+        std::puts (usage().toRawUTF8());
+    else if (request == Request::version)
+        std::puts ("ardix-key-analyse " ARDIX_VERSION);
+    else
+        return run (*options);
 
-    return ardix::analyse::run (*options);
+    return std::fflush (stdout) == 0 && ! std::ferror (stdout) ? 0 : 1;
 }

@@ -48,11 +48,17 @@ void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::in
         << "# current seq " << seq << ' ' << ((seq & 1) != 0 || seq != entry.settingsSeq.load() ? "being written" : settingsText (current)) << '\n'
         << "cell\tposition\tchord\tchord_code\tpower\tlufs\tsettings\n";
 
+    // At most one ring of cells, counted so that no sum can overflow near the largest cell number.
     from = std::max<std::int64_t> (from, 0);
-    to = std::min (to, from + cellCount - 1);
+    if (to < from)
+        return;
+    const auto count = std::min<std::int64_t> (to - from, cellCount - 1);
 
-    for (auto c = from; c <= to; ++c)
+    for (std::int64_t i = 0; i <= count; ++i)
     {
+        const auto c = from + i;
+        std::int64_t position = 0;
+        const bool fits = ! __builtin_mul_overflow (c, (std::int64_t) cellSamples, &position);
         const auto& cell = entry.cells[c & (cellCount - 1)];
         const auto chord = stamped (cell.chordStamp, c, [&] { return cell.chord.load(); });
         const auto power = stamped (cell.powerStamp, c, [&] { return cell.power.load(); });
@@ -63,7 +69,7 @@ void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::in
             return copy;
         });
 
-        out << c << '\t' << c * cellSamples << '\t'
+        out << c << '\t' << (fits ? std::to_string (position) : std::string ("-")) << '\t'
             << (chord ? chordName (*chord) : "-") << '\t' << (chord ? std::to_string (*chord) : "-") << '\t'
             << (power ? format ("%.9g", *power) : "-") << '\t'
             << (power ? format ("%.3f", -0.691 + 10.0 * std::log10 ((double) *power)) : "-") << '\t'

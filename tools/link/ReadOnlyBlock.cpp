@@ -15,6 +15,7 @@ ReadOnlyBlock::ReadOnlyBlock (const std::string& name, std::size_t blockSize) : 
     const int fd = shm_open (name.c_str(), O_RDONLY, 0);
     if (fd < 0)
     {
+        absent = errno == ENOENT;
         whyNot = "no block " + name + " (" + std::strerror (errno) + ")";
         return;
     }

@@ -20,6 +20,9 @@ public:
     /** Why the block cannot be read ("no block ...", "... is too small"), empty when it can. */
     const std::string& problem() const { return whyNot; }
 
+    /** No process has made the block (no plug-in has run since the machine started). */
+    bool missing() const { return absent; }
+
     /** Magic (bytes 0..3) and version (bytes 4..7) as found. */
     std::uint32_t magic() const;
     std::uint32_t version() const;
@@ -31,6 +34,7 @@ private:
     const void* data = nullptr;
     std::size_t size;
     std::string whyNot;
+    bool absent = false;
 };
 
 } // namespace ardix::linktool

@@ -21,8 +21,15 @@ void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFre
         if (owner == 0 && ! includeFree)
             continue;
 
+        // A free entry holds whatever its last owner left: only its state is meaningful.
+        if (owner == 0)
+        {
+            out << i << "\tfree\t-\t-\t-\t-\t-\t-\t-\t-\tnone\n";
+            continue;
+        }
+
         const auto age = ageMs (now, e.heartbeat.load());
-        const char* state = owner == 0 ? "free" : age < staleAfterMs ? "live" : "stale";
+        const char* state = age < staleAfterMs ? "live" : "stale";
         const int key = e.keyCode.load();
 
         out << i << '\t' << state << '\t' << age << '\t' << e.kind.load() << '\t'
@@ -36,17 +43,34 @@ void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, 
 {
     out << "cell\tposition\tpeak\n";
 
+    // Another process writes lastPeakCell: any value is possible, so every step is checked.
     const auto last = entry.lastPeakCell.load();
     if (last < 0)
+    {
+        out << "# no peaks written yet\n";
         return;
+    }
 
     // The envelope holds the newest 16384 cells; older ones have been overwritten.
-    from = std::max ({ from, last - (peakCellCount - 1), std::int64_t (0) });
-    to = std::min (to, last);
+    const auto oldest = last - (std::int64_t) (peakCellCount - 1);
+    const auto first = std::max ({ from, oldest, std::int64_t (0) });
+    const auto final = std::min (to, last);
 
-    for (auto cell = from; cell <= to; ++cell)
-        out << cell << '\t' << cell * peakCellSamples << '\t'
+    if (first > final)
+    {
+        out << "# the envelope holds cells " << std::max (oldest, std::int64_t (0)) << ".." << last
+            << " now: the cells asked for are " << (to < oldest ? "overwritten" : "not written yet") << '\n';
+        return;
+    }
+
+    for (std::int64_t i = 0, count = final - first; i <= count; ++i)
+    {
+        const auto cell = first + i;
+        std::int64_t position = 0;
+        const bool fits = ! __builtin_mul_overflow (cell, (std::int64_t) peakCellSamples, &position);
+        out << cell << '\t' << (fits ? std::to_string (position) : std::string ("-")) << '\t'
             << format ("%.9g", entry.peaks[cell & (peakCellCount - 1)]) << '\n';
+    }
 }
 
 } // namespace ardix::linktool

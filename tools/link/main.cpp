@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <csignal>
 #include <iostream>
@@ -30,6 +31,7 @@ namespace
 
     constexpr const char* usage =
         "usage: ardix-link [--test-tag TAG] COMMAND\n"
+        "       ardix-link --help | --version\n"
         "  list [--all]             entries of the link-name registry (free ones too with --all)\n"
         "  peaks ENTRY FROM TO      peak envelope of an entry, 32-sample cells FROM..TO\n"
         "  cells ENTRY FROM TO      production-link cells FROM..TO (512 samples each) of an entry\n"
@@ -39,25 +41,28 @@ namespace
         "SETTINGS: name=value,... over the neutral settings (active=1), names as in the block:\n"
         "  highPassHz lowPassHz presence duckDepthDb duckPeriod duckShape duckStereoOffset active\n"
         "  dipsAmount bellHz bellDb\n"
-        "--test-tag TAG: the blocks of a test run instead of the session's.\n";
+        "--test-tag TAG: the blocks of a test run instead of the session's.\n"
+        "Numbers are decimal. Exit status: 0 done, 1 a block cannot be read, 2 a bad command line.\n";
 
     int usageError (const std::string& why)
     {
-        std::cerr << "ardix-link: " << why << '\n' << usage;
+        std::cerr << "ardix-link: " << why << " (ardix-link --help tells more)\n";
         return 2;
     }
 
+    /** A decimal integer that fits 64 bits ("010" is ten); nothing for anything else. */
     std::optional<long long> number (const std::string& text)
     {
-        try
-        {
-            std::size_t used = 0;
-            const auto value = std::stoll (text, &used, 0);
-            if (used == text.size())
-                return value;
-        }
-        catch (...) {}
-        return std::nullopt;
+        const auto digits = text.find_first_not_of ("+-") == 1 ? text.substr (1) : text;
+        if (digits.empty() || digits.find_first_not_of ("0123456789") != std::string::npos)
+            return std::nullopt;
+
+        errno = 0;
+        char* end = nullptr;
+        const auto value = std::strtoll (text.c_str(), &end, 10);
+        if (errno == ERANGE || *end != 0)
+            return std::nullopt;
+        return value;
     }
 
     std::optional<int> entryIndex (const std::string& text)
@@ -70,10 +75,15 @@ namespace
 
     /** The block read-only, after warning about a foreign magic; none when it cannot be read. */
     template <typename Layout>
-    std::unique_ptr<ReadOnlyBlock> openForReading (const char* baseName, std::uint32_t magic)
+    std::unique_ptr<ReadOnlyBlock> openForReading (const char* baseName, std::uint32_t magic, bool* missing = nullptr)
     {
         const auto name = link::blockName (baseName, link::testBlockTag());
         auto block = std::make_unique<ReadOnlyBlock> (name, sizeof (Layout));
+        if (missing != nullptr && block->missing())
+        {
+            *missing = true;
+            return nullptr;
+        }
         if (! block->problem().empty())
         {
             std::cerr << "ardix-link: " << block->problem() << '\n';
@@ -90,7 +100,14 @@ namespace
         if (args.size() > 1 || (args.size() == 1 && args[0] != "--all"))
             return usageError ("list takes only --all");
 
-        const auto block = openForReading<link::RegistryBlock> (link::registryBaseName, link::registryMagic);
+        bool missing = false;
+        const auto block = openForReading<link::RegistryBlock> (link::registryBaseName, link::registryMagic, &missing);
+        if (missing)
+        {
+            // No plug-in has made the registry yet: an empty list, not a failure.
+            std::cout << "# no entries: no Ardix plug-in has run on this machine since it started\n";
+            return 0;
+        }
         if (block == nullptr)
             return 1;
         listRegistry (block->as<link::RegistryBlock>(), link::nowMs(), ! args.empty(), std::cout);
@@ -234,7 +251,12 @@ int main (int argc, char** argv)
     if (command == "peaks")   return peaks (args);
     if (command == "cells")   return cells (args);
     if (command == "control") return control (args);
-    if (command == "--help" || command == "help")
+    if (command == "--version")
+    {
+        std::cout << "ardix-link " << ARDIX_VERSION << '\n';
+        return 0;
+    }
+    if (command == "--help" || command == "-h" || command == "help")
     {
         std::cout << usage;
         return 0;

@@ -1,0 +1,114 @@
+// ardix-link run as a user runs it: the command lines, and numbers from the blocks or the command
+// line that another process or a typo made absurd.
+
+#include "LinkTestBlocks.h"
+#include "Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace ardix::test
+{
+namespace
+{
+    struct Outcome
+    {
+        int status;
+        std::vector<std::string> lines;
+    };
+
+    Outcome linkTool (const std::vector<std::string>& args)
+    {
+        std::vector<std::string> command { ARDIX_LINK_TOOL };
+        command.insert (command.end(), args.begin(), args.end());
+        int status = -1;
+        const auto text = run (command, &status);
+        Outcome outcome { status, {} };
+        for (std::size_t start = 0; start < text.size();)
+        {
+            const auto end = text.find ('\n', start);
+            outcome.lines.push_back (text.substr (start, end - start));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return outcome;
+    }
+}
+
+TEST (LinkToolCommandLine, AnswersAndStatuses)
+{
+    LinkTestBlocks blocks;
+    RawBlock registry (registryName (blocks.tag), wire::registrySize, true);
+    ASSERT_TRUE (registry.valid());
+    const std::string unused = "none" + std::to_string (::getpid() % 100000);
+    const struct { std::vector<std::string> args; int status; const char* firstLine; } cases[] {
+        { { "--help" }, 0, "usage: ardix-link" },
+        { { "-h" }, 0, "usage: ardix-link" },
+        { { "--version" }, 0, "ardix-link " },
+        { {}, 2, "" },
+        { { "frobnicate" }, 2, "" },
+        { { "--test-tag", unused, "list" }, 0, "# no entries" },      // no plug-in has made the registry
+        { { "--test-tag", blocks.tag, "list" }, 0, "entry\tstate" },
+        { { "--test-tag", blocks.tag, "peaks", "010", "0", "5" }, 0, "cell\tposition\tpeak" },   // ten, not eight
+        { { "--test-tag", blocks.tag, "peaks", "0x2", "0", "5" }, 2, "" },
+        { { "--test-tag", blocks.tag, "peaks", "24", "0", "5" }, 2, "" },
+        { { "--test-tag", blocks.tag, "peaks", "3", "0", "99999999999999999999" }, 2, "" },
+        { { "--test-tag", blocks.tag, "cells", "3", "5", "4" }, 2, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = linkTool (c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ (outcome.status, c.status) << joined;
+        if (*c.firstLine != 0)
+        {
+            ASSERT_FALSE (outcome.lines.empty()) << joined;
+            EXPECT_EQ (outcome.lines[0].rfind (c.firstLine, 0), 0u) << joined << ": " << outcome.lines[0];
+        }
+        else
+            EXPECT_TRUE (outcome.lines.empty()) << joined;
+    }
+}
+
+TEST (LinkToolCommandLine, AbsurdNumbersEndInBoundedOutput)
+{
+    LinkTestBlocks blocks;
+    RawBlock registry (registryName (blocks.tag), wire::registrySize, true);
+    RawBlock production (prodName (blocks.tag), wire::prodSize, true);
+    ASSERT_TRUE (registry.valid() && production.valid());
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    const auto entry = wire::registryEntry (3);
+
+    // Another process claims the newest peak cell is the largest 64-bit value.
+    registry.set<std::int64_t> (entry + wire::owner, 0x1234);
+    registry.set<std::int64_t> (entry + wire::lastPeakCell, largest);
+    auto outcome = linkTool ({ "--test-tag", blocks.tag, "peaks", "3", "0", std::to_string (largest) });
+    EXPECT_EQ (outcome.status, 0);
+    EXPECT_EQ (outcome.lines.size(), 1u + 16384u);
+    EXPECT_EQ (outcome.lines.back().substr (0, outcome.lines.back().find ('\t')), std::to_string (largest));
+
+    // Cells asked for that the envelope no longer holds: a header and why, not silence.
+    registry.set<std::int64_t> (entry + wire::lastPeakCell, 50000);
+    outcome = linkTool ({ "--test-tag", blocks.tag, "peaks", "3", "0", "1000" });
+    EXPECT_EQ (outcome.status, 0);
+    ASSERT_EQ (outcome.lines.size(), 2u);
+    EXPECT_NE (outcome.lines[1].find ("overwritten"), std::string::npos) << outcome.lines[1];
+
+    // The last cells before the largest cell number: one ring at most, positions that do not fit shown as such.
+    outcome = linkTool ({ "--test-tag", blocks.tag, "cells", "0", "9223372036854775000", std::to_string (largest) });
+    EXPECT_EQ (outcome.status, 0);
+    ASSERT_GE (outcome.lines.size(), 4u + 800u);
+    EXPECT_EQ (outcome.lines.back().substr (0, outcome.lines.back().find ('\t')), std::to_string (largest));
+    EXPECT_NE (outcome.lines.back().find ("\t-\t"), std::string::npos);
+
+    // A free entry shows no key or age of its last owner.
+    registry.set<std::int64_t> (entry + wire::owner, 0);
+    registry.set<std::int32_t> (entry + wire::keyCode, 0);
+    outcome = linkTool ({ "--test-tag", blocks.tag, "list", "--all" });
+    ASSERT_EQ (outcome.lines.size(), 1u + 24u);
+    EXPECT_EQ (outcome.lines[4], "3\tfree\t-\t-\t-\t-\t-\t-\t-\t-\tnone");
+}
+
+} // namespace ardix::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KeySummary.h"
+#include "OfflineRun.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace ardix::analyse
+{
+
+struct ChordChange
+{
+    double time = 0.0;
+    int chordCode = -1;
+};
+
+/** Everything the analyser found in one piece of audio. */
+struct Analysis
+{
+    double sampleRate = 0.0;
+    std::vector<Publication> publications;   // every half second, as the plug-in publishes
+    std::vector<ChordChange> chords;          // each change of the chord reading
+    KeySummary summary;
+};
+
+/** Runs the plug-in's processor over the audio, fed in pieces of `pieceSize` frames (the
+    results do not depend on it). `progress`, when given, hears the seconds done now and then. */
+Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
+                       const std::function<void (double secondsDone)>& progress = {});
+
+} // namespace ardix::analyse
