@@ -12,6 +12,7 @@ packages=(
     jalv jackd2 jack-tools lilv-utils
     libebur128-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

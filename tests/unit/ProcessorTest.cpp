@@ -1,5 +1,6 @@
 #include "processor/KeyProcessor.h"
 #include "processor/ParameterHelpers.h"
+#include "processor/StateBlob.h"
 #include "AllocationCount.h"
 #include "TestAudio.h"
 
@@ -136,6 +137,35 @@ TEST (Parameters, everyTextTypedBackGivesTheSameValueAndTypedNumbersTakeTheShown
         ASSERT_NE (parameter, nullptr) << c.parameter;
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.plainValue, 1e-3f)
             << c.parameter << " typed \"" << c.text << "\"";
+    }
+}
+
+TEST (Parameters, aSavedValueThatIsNoFiniteNumberLeavesItsParameterAtTheDefault)
+{
+    for (const char* text : { "nan", "-nan", "inf", "-inf" })
+    {
+        KeyProcessor processor;
+        juce::XmlElement state ("ArdixKey");
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->setValueNotifyingHost (0.9f);
+            auto* child = state.createNewChildElement ("PARAM");
+            child->setAttribute ("id", dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+            child->setAttribute ("value", text);
+        }
+        juce::MemoryBlock blob;
+        merok::stateblob::write (state, blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64) << " saved as " << text;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = merok::stateblob::read (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (auto* child : xml->getChildIterator())
+            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value"))) << child->toString();
     }
 }
 

@@ -2,6 +2,7 @@
 // and prints the key, confidence and tuning it publishes, as the panel would show them.
 
 #include "AnalyserOptions.h"
+#include "AudioSource.h"
 #include "DemoSignal.h"
 #include "KeyNames.h"
 #include "OfflineRun.h"
@@ -23,15 +24,6 @@ namespace
     constexpr double textReportEverySeconds = 5.0;
     constexpr double progressFromSeconds = 60.0;
 
-    /** Delivers the audio to analyse block by block. */
-    struct Source
-    {
-        virtual ~Source() = default;
-        virtual double sampleRate() const = 0;
-        virtual double lengthSeconds() const = 0;
-        virtual int read (juce::AudioBuffer<float>& block) = 0;   // returns frames read, 0 at the end
-    };
-
     struct DemoSource final : Source
     {
         juce::AudioBuffer<float> audio = Demo::render();
@@ -50,29 +42,6 @@ namespace
         }
     };
 
-    struct FileSource final : Source
-    {
-        explicit FileSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
-
-        double sampleRate() const override { return reader->sampleRate; }
-        double lengthSeconds() const override { return (double) reader->lengthInSamples / reader->sampleRate; }
-
-        int read (juce::AudioBuffer<float>& block) override
-        {
-            const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), reader->lengthInSamples - position);
-            if (n <= 0)
-                return 0;
-
-            // A mono file is heard on both sides; beyond two channels the first two are the main input.
-            reader->read (&block, 0, n, position, true, reader->numChannels > 1);
-            position += n;
-            return n;
-        }
-
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::int64 position = 0;
-    };
-
     std::unique_ptr<Source> openSource (const Options& options, juce::String& error)
     {
         if (options.inputPath.isEmpty())
@@ -86,17 +55,12 @@ namespace
             return nullptr;
         }
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        auto source = openAudio (file.createInputStream());
 
-        if (reader == nullptr || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 || reader->numChannels < 1)
-        {
+        if (source == nullptr)
             error = "cannot read '" + options.inputPath + "' as audio (WAV, AIFF or FLAC expected)";
-            return nullptr;
-        }
 
-        return std::make_unique<FileSource> (std::move (reader));
+        return source;
     }
 
     juce::var keyNameOrNull (int keyCode, bool french)

@@ -49,10 +49,14 @@ void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::in
         << "cell\tposition\tchord\tchord_code\tpower\tlufs\tsettings\n";
 
     from = std::max<std::int64_t> (from, 0);
-    to = std::min (to, from + cellCount - 1);
+    if (to < from)
+        return;
+    // Counted from `from`: near the last 64-bit cell neither from + 8191 nor a step past `to` exists.
+    const auto count = std::min<std::uint64_t> ((std::uint64_t) to - (std::uint64_t) from, cellCount - 1) + 1;
 
-    for (auto c = from; c <= to; ++c)
+    for (std::uint64_t i = 0; i < count; ++i)
     {
+        const auto c = from + (std::int64_t) i;
         const auto& cell = entry.cells[c & (cellCount - 1)];
         const auto chord = stamped (cell.chordStamp, c, [&] { return cell.chord.load(); });
         const auto power = stamped (cell.powerStamp, c, [&] { return cell.power.load(); });
@@ -63,7 +67,7 @@ void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::in
             return copy;
         });
 
-        out << c << '\t' << c * cellSamples << '\t'
+        out << c << '\t' << positionText (c, cellSamples) << '\t'
             << (chord ? chordName (*chord) : "-") << '\t' << (chord ? std::to_string (*chord) : "-") << '\t'
             << (power ? format ("%.9g", *power) : "-") << '\t'
             << (power ? format ("%.3f", -0.691 + 10.0 * std::log10 ((double) *power)) : "-") << '\t'

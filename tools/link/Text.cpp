@@ -73,6 +73,12 @@ std::string format (const char* pattern, double value)
     return text;
 }
 
+std::string positionText (std::int64_t cell, int cellSamples)
+{
+    std::int64_t position = 0;
+    return __builtin_mul_overflow (cell, (std::int64_t) cellSamples, &position) ? "-" : std::to_string (position);
+}
+
 std::string tokenText (long long token)
 {
     if (token == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ardix::linktool
@@ -18,6 +19,10 @@ std::string keyName (int keyCode);
 
 /** printf formatting into a std::string. */
 std::string format (const char* pattern, double value);
+
+/** The timeline position of a cell's first sample, "-" when it is beyond 64 bits (a garbage cell
+    number left in a block). */
+std::string positionText (std::int64_t cell, int cellSamples);
 
 /** A 64-bit token in hexadecimal, "none" for 0. */
 std::string tokenText (long long token);
