@@ -31,6 +31,14 @@ namespace
             std::memcpy (begin, bytes.data(), bytes.size());
     }
 
+    /** The bytes as a string, as the plug-in only ever has them: well-formed UTF-8 (a juce::String
+        must hold that), else their hexadecimal digits. */
+    juce::String stringOf (const char* bytes, std::size_t size)
+    {
+        return juce::CharPointer_UTF8::isValidString (bytes, (int) size) ? juce::String::fromUTF8 (bytes, (int) size)
+                                                                          : juce::String::toHexString (bytes, (int) size);
+    }
+
     /** A heartbeat near the clock (live, stale, or on the 3 s edge), or any 64-bit value. */
     std::int64_t heartbeatNear (std::int64_t now, FuzzedDataProvider& in)
     {
@@ -64,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto token = in.ConsumeIntegral<std::int64_t>();
     const auto position = in.ConsumeIntegral<std::int64_t>();
     const auto from = in.ConsumeIntegral<std::int64_t>();
-    const auto to = in.ConsumeBool() ? from + in.ConsumeIntegralInRange<std::int64_t> (-2, 40) : in.ConsumeIntegral<std::int64_t>();
+    const auto to = in.ConsumeBool() ? (std::int64_t) ((std::uint64_t) from + (std::uint64_t) in.ConsumeIntegralInRange<std::int64_t> (-2, 40))
+                                     : in.ConsumeIntegral<std::int64_t>();
 
     // What another process left in the registry entry.
     auto& entry = registryBlock()->entries[at];
@@ -82,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (int back = 0; back <= prod::settingsLookBack && in.remaining_bytes() > 0; back += in.ConsumeIntegralInRange (1, 8))
         overlay (&prodEntry.cells[(std::uint64_t) (cell - back) % prod::cellCount], sizeof (prod::Cell), in);
 
-    const auto name = juce::String::fromUTF8 (entry.name, (int) strnlen (entry.name, nameBytes));
+    const auto name = stringOf (entry.name, strnlen (entry.name, nameBytes));
     const auto text = in.ConsumeRandomLengthString (200);
 
     // The plug-in, as owner of an entry among these.
     const int claimed = claimSlot (token);
-    setName (claimed, juce::String::fromUTF8 (text.data(), (int) text.size()), in.ConsumeIntegral<int>());
+    setName (claimed, stringOf (text.data(), text.size()), in.ConsumeIntegral<int>());
     findByName (name, slot);
     heartbeat (slot);
     float samples[70];

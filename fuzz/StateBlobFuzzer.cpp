@@ -12,10 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juce;   // the parameter state wants a message manager
+    // The parameter state wants a message manager. Both live until the process ends: JUCE's
+    // own statics may go first at exit.
+    static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
     static const bool linksOff = merok::link::keepLinksOff();
-    static merok::KeyProcessor processor;
-    juce::ignoreUnused (linksOff);
+    static auto& processor = *new merok::KeyProcessor();
+    juce::ignoreUnused (juce, linksOff);
 
     merok::stateblob::read (data, (int) size);
     processor.setStateInformation (data, (int) size);

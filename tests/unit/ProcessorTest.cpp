@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <vector>
 
 
 using merok::KeyProcessor;
@@ -84,6 +86,20 @@ TEST (Transport, runsFreelyAtTheLastTempoWhenStoppedOrWithoutPosition)
     t.capture ({}, 512);   // no position at all: nothing changes but the free run
     EXPECT_DOUBLE_EQ (t.ppqAtBlockStart, hostPpq + (256 + 512) * 90.0 / 60.0 / 48000.0);
     EXPECT_EQ (t.timeInSamples, 123456);
+}
+
+TEST (Transport, aPositionBeyondAnySessionIsNotTaken)
+{
+    Transport t;
+    t.capture (playingAt (96000), 256);
+    for (const auto garbage : { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min(),
+                                Transport::maxPlausibleSamples, -Transport::maxPlausibleSamples })
+    {
+        t.capture (playingAt (garbage), 256);
+        EXPECT_EQ (t.timeInSamples, 96000) << garbage;
+    }
+    t.capture (playingAt (Transport::maxPlausibleSamples - 1), 256);
+    EXPECT_EQ (t.timeInSamples, Transport::maxPlausibleSamples - 1);
 }
 
 TEST (Parameters, valueTextsRoundAsTheHostShowsThem)
@@ -166,6 +182,29 @@ TEST (Parameters, aSavedValueThatIsNoFiniteNumberLeavesItsParameterAtTheDefault)
         ASSERT_NE (xml, nullptr);
         for (auto* child : xml->getChildIterator())
             EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value"))) << child->toString();
+    }
+}
+
+TEST (StateBlob, malformedUtf8IsReadWithReplacementCharactersAndTheRestKept)
+{
+    struct Case { std::string text; juce::String name; };
+    const Case cases[] {
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"Bass \xff\xc3\"/>", juce::String::fromUTF8 ("Bass \xef\xbf\xbd\xef\xbf\xbd") },
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xc3\xa9t\xc3\xa9 \xe2\x82\"/>", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd") },
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xf0\x9f\x8e\xb9 \xf8\x88\x80\x80\x80\"/>", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd") },
+    };
+    for (const auto& c : cases)
+    {
+        // The blob as a host hands it back, with no bytes beyond the text's own.
+        std::vector<char> blob (8 + c.text.size());
+        const juce::uint32 header[2] { merok::stateblob::magic, (juce::uint32) c.text.size() };
+        std::memcpy (blob.data(), header, 8);
+        std::memcpy (blob.data() + 8, c.text.data(), c.text.size());
+
+        const auto xml = merok::stateblob::read (blob.data(), (int) blob.size());
+        ASSERT_NE (xml, nullptr) << c.text;
+        EXPECT_EQ (xml->getStringAttribute ("link_name"), c.name) << c.text;
+        EXPECT_EQ (xml->getStringAttribute ("uiZoom"), "1.5");
     }
 }
 
