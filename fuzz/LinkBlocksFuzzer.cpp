@@ -42,7 +42,7 @@ namespace
     /** A heartbeat near the clock (live, stale, or on the 3 s edge), or any 64-bit value. */
     std::int64_t heartbeatNear (std::int64_t now, FuzzedDataProvider& in)
     {
-        return in.ConsumeBool() ? now - in.ConsumeIntegralInRange<std::int64_t> (-5000, 5000)
+        return in.ConsumeBool() ? (std::int64_t) ((std::uint64_t) now - (std::uint64_t) in.ConsumeIntegralInRange<std::int64_t> (-5000, 5000))
                                 : in.ConsumeIntegral<std::int64_t>();
     }
 }

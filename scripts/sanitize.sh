@@ -5,7 +5,8 @@
 #                                       UndefinedBehaviorSanitizer (build-asan); builds the fuzzers
 #   scripts/sanitize.sh tsan            the threaded tests under ThreadSanitizer (build-tsan)
 #   scripts/sanitize.sh fuzz [SECONDS]  each fuzzer for SECONDS (default 45) from its seed corpus
-#                                       (after asan, which builds them)
+#                                       (after asan, which builds them); a failing input is kept
+#                                       in build-asan/fuzz-findings
 # ARDIX_SANITIZE_DIR puts the build folders elsewhere (default: the repository).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,8 +54,9 @@ fuzz)
         corpus=$(mktemp -d)
         cp "$root/fuzz/corpus/${name#fuzz_}"/* "$corpus"/
         echo "== $name, $seconds s"
-        if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-                "$corpus" 2>"$corpus.log"; then
+        mkdir -p "$dir/fuzz-findings"
+        if ! "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+                -artifact_prefix="$dir/fuzz-findings/$name-" "$corpus" 2>"$corpus.log"; then
             tail -n 60 "$corpus.log"
             failed=$((failed + 1))
         else

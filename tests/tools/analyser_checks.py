@@ -18,8 +18,8 @@ def check(condition, message):
         failures.append(message)
 
 
-def run(*args):
-    return subprocess.run([ANALYSER, *args], capture_output=True, text=True, timeout=120)
+def run(*args, timeout=120):
+    return subprocess.run([ANALYSER, *args], capture_output=True, text=True, timeout=timeout)
 
 
 def ardix_blocks():
@@ -60,6 +60,22 @@ with tempfile.TemporaryDirectory() as folder:
             final = json.loads(result.stdout.strip().splitlines()[-1])
             check(final.get("key_code") == 9, f"{extension}: A major expected, got {final}")
             check(final.get("chord_code") == 9, f"{extension}: chord A expected, got {final}")
+
+    # An AIFF whose sound follows a thousand comment chunks, each declaring 65535 comments in
+    # ten bytes: analysed like any other, without spending minutes on the comments first.
+    with open(os.path.join(folder, "a-major.aiff"), "rb") as f:
+        plain = f.read()
+    comments = b"".join(b"COMT" + (2).to_bytes(4, "big") + (65535).to_bytes(2, "big") for _ in range(1000))
+    body = plain[12:]
+    crafted = os.path.join(folder, "comments.aiff")
+    with open(crafted, "wb") as f:
+        f.write(b"FORM" + (4 + len(comments) + len(body)).to_bytes(4, "big") + b"AIFF" + comments + body)
+    try:
+        result = run("--json", crafted, timeout=60)
+        final = json.loads(result.stdout.strip().splitlines()[-1]) if result.returncode == 0 else {}
+        check(final.get("key_code") == 9, f"comments.aiff: A major expected, got {result.returncode} {final}")
+    except subprocess.TimeoutExpired:
+        check(False, "comments.aiff: not analysed within 60 s")
 
     # Files it cannot read: one line on stderr, status 1, nothing on stdout.
     garbage = os.path.join(folder, "garbage.wav")
