@@ -77,6 +77,18 @@ with tempfile.TemporaryDirectory() as folder:
     except subprocess.TimeoutExpired:
         check(False, "comments.aiff: not analysed within 60 s")
 
+    # An AIFF that declares 3000 channels: refused at once (frames that large never finish
+    # reading in the framework).
+    comm = plain.index(b"COMM")
+    many = plain[:comm + 8] + (3000).to_bytes(2, "big") + plain[comm + 10:]
+    with open(os.path.join(folder, "channels.aiff"), "wb") as f:
+        f.write(many)
+    try:
+        result = run(os.path.join(folder, "channels.aiff"), timeout=60)
+        check(result.returncode == 1 and "cannot read" in result.stderr, f"channels.aiff: {result.returncode} {result.stderr!r}")
+    except subprocess.TimeoutExpired:
+        check(False, "channels.aiff: no answer within 60 s")
+
     # Files it cannot read: one line on stderr, status 1, nothing on stdout.
     garbage = os.path.join(folder, "garbage.wav")
     with open(garbage, "wb") as f:

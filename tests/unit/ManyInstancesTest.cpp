@@ -70,7 +70,7 @@ namespace
         {
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
-            const auto cpuBefore = threadCpuSeconds();
+            const auto threadBefore = threadCpuSeconds();
             const auto blocks = (juce::int64) (seconds * sampleRate / blockSize);
 
             for (juce::int64 b = 0; b < blocks; ++b)
@@ -85,18 +85,21 @@ namespace
                     block.setSample (0, i, s);
                     block.setSample (1, i, s);
                 }
+                const auto before = threadCpuSeconds();
                 processor.processBlock (block, midi);
+                processingSeconds += threadCpuSeconds() - before;
                 for (int ch = 0; ch < 2; ++ch)
                     finite = finite && std::isfinite (block.getMagnitude (ch, 0, blockSize));
                 head.samples += blockSize;
             }
-            cpuSeconds = threadCpuSeconds() - cpuBefore;
+            threadSeconds = threadCpuSeconds() - threadBefore;
         }
 
         PlayingHead head;
         KeyProcessor processor;
         std::vector<double> frequencies;
-        double cpuSeconds = 0.0;
+        double processingSeconds = 0.0;   // in processBlock
+        double threadSeconds = 0.0;       // the whole audio thread, making its signal included
         bool finite = true;
     };
 
@@ -183,18 +186,21 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     // The shared analysis thread kept up: every hop of every track was analysed (the last one
     // may still be on its way).
     const int hops = (int) ((juce::int64) (seconds * sampleRate / blockSize) * blockSize / merok::HarmonyTracker::hopSize);
-    double audioCpu = 0.0;
+    double processing = 0.0, audioThreadsCpu = 0.0;
     for (auto& track : tracks)
     {
         EXPECT_TRUE (track->finite);
         EXPECT_GE (track->processor.harmonyTracker().snapshot.sliceCount, hops - 1) << "entry " << track->processor.linkSlot;
-        audioCpu += track->cpuSeconds;
+        processing += track->processingSeconds;
+        audioThreadsCpu += track->threadSeconds;
     }
 
-    const double perInstanceAudio = 100.0 * audioCpu / 25.0 / seconds;
-    const double perInstanceAll = 100.0 * processCpu / 25.0 / seconds;
-    std::cout << "CPU per instance, 25 at 48 kHz in 512-sample blocks: audio thread " << perInstanceAudio
-              << " % of a core, all threads of the process " << perInstanceAll << " %\n";
-    RecordProperty ("audio_thread_cpu_percent_per_instance", juce::String (perInstanceAudio, 3).toStdString());
-    RecordProperty ("process_cpu_percent_per_instance", juce::String (perInstanceAll, 3).toStdString());
+    // Per instance, in % of a core: its processBlock, and its share of the other threads of the
+    // process (the analysis thread above all, the timers).
+    const double perInstanceProcessing = 100.0 * processing / 25.0 / seconds;
+    const double perInstanceElsewhere = 100.0 * (processCpu - audioThreadsCpu) / 25.0 / seconds;
+    std::cout << "CPU per instance, 25 playing at 48 kHz in 512-sample blocks: processBlock " << perInstanceProcessing
+              << " % of a core, other threads " << perInstanceElsewhere << " %\n";
+    RecordProperty ("process_block_cpu_percent_per_instance", juce::String (perInstanceProcessing, 3).toStdString());
+    RecordProperty ("other_threads_cpu_percent_per_instance", juce::String (perInstanceElsewhere, 3).toStdString());
 }

@@ -9,6 +9,8 @@ namespace ardix::analyse
 
 namespace
 {
+    constexpr unsigned int maxChannels = 256;
+
     struct FileSource final : Source
     {
         explicit FileSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
@@ -98,7 +100,11 @@ std::unique_ptr<Source> openAudio (std::unique_ptr<juce::InputStream> stream)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
-    if (reader == nullptr || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0 || reader->numChannels < 1)
+    // JUCE 7.0.5's WAV and AIFF readers never finish a read whose frame exceeds 5760 bytes, and
+    // divide by a frame of 0 bytes: channels and sample sizes beyond any real file are refused.
+    if (reader == nullptr || reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0
+        || reader->numChannels < 1 || reader->numChannels > maxChannels
+        || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
         return nullptr;
 
     return std::make_unique<FileSource> (std::move (reader));

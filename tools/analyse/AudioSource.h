@@ -17,7 +17,8 @@ struct Source
 };
 
 /** Audio read from a stream holding a WAV, AIFF or FLAC file; null when no format reads it or
-    its rate (8 kHz to 768 kHz) or channel count is unusable. */
+    its rate (8 kHz to 768 kHz), channel count (1 to 256) or sample size (8 to 64 bits) is
+    unusable. */
 std::unique_ptr<Source> openAudio (std::unique_ptr<juce::InputStream> stream);
 
 } // namespace ardix::analyse
