@@ -37,7 +37,7 @@ asan)
     dir=$dirs/build-asan
     configure "$dir" address,undefined -DARDIX_FUZZERS=ON
     cmake --build "$dir" -j"$jobs" --target ardix_unit_tests ardix_host_tests ardix-key-analyse ardix_fuzzers
-    ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L 'unit|host|tools' -LE instances
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L 'unit|host|tools'
     ;;
 tsan)
     dir=$dirs/build-tsan

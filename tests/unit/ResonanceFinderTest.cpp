@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <thread>
 
@@ -220,8 +222,11 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
         }
     });
 
+    // At least 200000 looks, and on until a set was taken over: a writer preempted inside the
+    // record (a busy machine, a sanitizer build) leaves nothing stable for a while.
     int takenOver = 0;
-    for (int i = 0; i < 200000; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (int i = 0; i < 200000 || (takenOver == 0 && std::chrono::steady_clock::now() < deadline); ++i)
     {
         const auto before = filter.lastDipSeq;
         filter.update();
