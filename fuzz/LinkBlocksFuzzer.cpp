@@ -14,6 +14,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <unistd.h>
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     entry.heartbeat.store (heartbeatNear (fuzzedNow, in));
     overlay (&entry.owner, offsetof (RegistryEntry, peaks) - offsetof (RegistryEntry, owner), in);
     overlay (&entry.keyCode, sizeof (RegistryEntry) - offsetof (RegistryEntry, keyCode), in);
-    overlay (&entry.peaks[(std::uint64_t) position / peakCellSamples % peakCellCount], 64, in);
+    overlay (&entry.peaks[std::min<std::uint64_t> ((std::uint64_t) position / peakCellSamples % peakCellCount, peakCellCount - 16)], 64, in);
 
     // ... and in the production entry: parties, settings, and the cells around the position.
     auto& prodEntry = prod::productionBlock()->entries[at];
