@@ -55,7 +55,8 @@ fuzz)
         cp "$root/fuzz/corpus/${name#fuzz_}"/* "$corpus"/
         echo "== $name, $seconds s"
         mkdir -p "$dir/fuzz-findings"
-        if ! "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+        # In a /dev/shm of its own: the link fuzzer's blocks go with it, even after a crash.
+        if ! tests/support/with-private-shm.sh "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
                 -artifact_prefix="$dir/fuzz-findings/$name-" "$corpus" 2>"$corpus.log"; then
             tail -n 60 "$corpus.log"
             failed=$((failed + 1))
