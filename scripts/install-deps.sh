@@ -13,6 +13,7 @@ packages=(
     libebur128-dev
     xvfb xauth xdotool
     woff2 fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 # npm fetches the suite's open fonts (scripts/fetch-fonts.sh); Debian's package when none is there.
 command -v npm >/dev/null || packages+=(npm)

@@ -136,7 +136,8 @@ void pushPeaks (int slot, juce::int64 start, const float* samples, int n) noexce
         return;
 
     const std::int64_t lastCell = entry->lastPeakCell.load();
-    if (start < 0)
+    // Stopped, or a position beyond any session (a host's garbage): go on after the last cell.
+    if (start < 0 || start / peakCellSamples >= maxPlausibleCell)
         start = positionAfter (lastCell);
 
     for (int i = 0; i < n;)

@@ -2,6 +2,8 @@
 #include "StateBlob.h"
 #include "link/Registry.h"
 
+#include <cmath>
+
 namespace merok
 {
 
@@ -134,6 +136,13 @@ void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     xml->setTagName (stateType);   // a root spelled in other capitals is saved again as ours
+
+    // A value that is no finite number ("nan", "inf") would reach the parameter as it is, and
+    // the host would show and automate it: its parameter takes the default instead.
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            child->removeAttribute ("value");
+
     apvts->replaceState (juce::ValueTree::fromXml (*xml));
 }
 

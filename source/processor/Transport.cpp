@@ -17,7 +17,9 @@ void Transport::capture (const juce::Optional<juce::AudioPlayHead::PositionInfo>
 
         playing = position->getIsPlaying();
 
-        if (auto samples = position->getTimeInSamples(); samples.hasValue())
+        // A position beyond any session is a host's garbage: the cells and envelopes filed
+        // from it would overflow their 64-bit arithmetic.
+        if (auto samples = position->getTimeInSamples(); samples.hasValue() && *samples > -maxPlausibleSamples && *samples < maxPlausibleSamples)
             timeInSamples = *samples;
 
         if (auto ppq = position->getPpqPosition(); ppq.hasValue() && playing)

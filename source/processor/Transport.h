@@ -8,6 +8,9 @@ namespace merok
 /** The host transport as the audio path sees it, captured once per block. [audio thread] */
 struct Transport
 {
+    /** Host positions from here on (either way) are not taken: some 47,000 years at 48 kHz. */
+    static constexpr juce::int64 maxPlausibleSamples = juce::int64 (1) << 56;
+
     double sampleRate = 44100.0;
     double bpm = 120.0;
     double barLengthPpq = 4.0;      // quarter notes per bar

@@ -59,6 +59,31 @@ AllocationCount::~AllocationCount() { counting = false; }
 int AllocationCount::count() const { return allocations; }
 } // namespace ardix::test
 
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define ARDIX_THREAD_SANITIZER 1
+ #endif
+#endif
+
+#if ARDIX_THREAD_SANITIZER
+// ThreadSanitizer's runtime owns operator new and delete: under it, allocations are counted
+// through its malloc hook instead (every malloc, operator new's included), and released memory
+// is not filled.
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+    void countAllocation (const volatile void*, std::size_t)
+    {
+        if (counting)
+            ++allocations;
+    }
+
+    void ignoreRelease (const volatile void*) {}
+
+    [[maybe_unused]] const int hooked = __sanitizer_install_malloc_and_free_hooks (countAllocation, ignoreRelease);
+}
+#else
 void* operator new (std::size_t size) { return allocateOrThrow (size, plain); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size, plain); }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, (std::size_t) a); }
@@ -80,3 +105,4 @@ void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
+#endif

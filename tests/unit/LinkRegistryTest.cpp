@@ -359,6 +359,8 @@ TEST (LinkRegistry, thePeakEnvelopeFilesEachCellAtItsTimelinePosition)
         { "garbage last cell: from 0", std::numeric_limits<std::int64_t>::min(), "-1", 1, { { 0, peak (1) } }, 0 },
         { "garbage last cell: from 0", std::numeric_limits<std::int64_t>::max(), "-1", 1, { { 0, peak (1) } }, 0 },
         { "a position far along wraps around the envelope", -1, "1048576", 32, { { 32768, peak (32) } }, 32768 },
+        { "a position beyond any session: goes on after the last cell", 34, "9223372036854775807", 40,
+          { { 35, peak (32) }, { 36, peak (40) } }, 36 },
     };
 
     LinkTestBlocks blocks;

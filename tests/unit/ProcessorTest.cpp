@@ -1,11 +1,14 @@
 #include "processor/KeyProcessor.h"
 #include "processor/ParameterHelpers.h"
+#include "processor/StateBlob.h"
 #include "AllocationCount.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <vector>
 
 
 using merok::KeyProcessor;
@@ -85,6 +88,20 @@ TEST (Transport, runsFreelyAtTheLastTempoWhenStoppedOrWithoutPosition)
     EXPECT_EQ (t.timeInSamples, 123456);
 }
 
+TEST (Transport, aPositionBeyondAnySessionIsNotTaken)
+{
+    Transport t;
+    t.capture (playingAt (96000), 256);
+    for (const auto garbage : { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min(),
+                                Transport::maxPlausibleSamples, -Transport::maxPlausibleSamples })
+    {
+        t.capture (playingAt (garbage), 256);
+        EXPECT_EQ (t.timeInSamples, 96000) << garbage;
+    }
+    t.capture (playingAt (Transport::maxPlausibleSamples - 1), 256);
+    EXPECT_EQ (t.timeInSamples, Transport::maxPlausibleSamples - 1);
+}
+
 TEST (Parameters, valueTextsRoundAsTheHostShowsThem)
 {
     const auto textAt = [] (const std::unique_ptr<juce::AudioParameterFloat>& p, float value)
@@ -136,6 +153,58 @@ TEST (Parameters, everyTextTypedBackGivesTheSameValueAndTypedNumbersTakeTheShown
         ASSERT_NE (parameter, nullptr) << c.parameter;
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.plainValue, 1e-3f)
             << c.parameter << " typed \"" << c.text << "\"";
+    }
+}
+
+TEST (Parameters, aSavedValueThatIsNoFiniteNumberLeavesItsParameterAtTheDefault)
+{
+    for (const char* text : { "nan", "-nan", "inf", "-inf" })
+    {
+        KeyProcessor processor;
+        juce::XmlElement state ("ArdixKey");
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->setValueNotifyingHost (0.9f);
+            auto* child = state.createNewChildElement ("PARAM");
+            child->setAttribute ("id", dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+            child->setAttribute ("value", text);
+        }
+        juce::MemoryBlock blob;
+        merok::stateblob::write (state, blob);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64) << " saved as " << text;
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = merok::stateblob::read (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (auto* child : xml->getChildIterator())
+            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value"))) << child->toString();
+    }
+}
+
+TEST (StateBlob, malformedUtf8IsReadWithReplacementCharactersAndTheRestKept)
+{
+    struct Case { std::string text; juce::String name; };
+    const Case cases[] {
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"Bass \xff\xc3\"/>", juce::String::fromUTF8 ("Bass \xef\xbf\xbd\xef\xbf\xbd") },
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xc3\xa9t\xc3\xa9 \xe2\x82\"/>", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd") },
+        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xf0\x9f\x8e\xb9 \xf8\x88\x80\x80\x80\"/>", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd") },
+    };
+    for (const auto& c : cases)
+    {
+        // The blob as a host hands it back, with no bytes beyond the text's own.
+        std::vector<char> blob (8 + c.text.size());
+        const juce::uint32 header[2] { merok::stateblob::magic, (juce::uint32) c.text.size() };
+        std::memcpy (blob.data(), header, 8);
+        std::memcpy (blob.data() + 8, c.text.data(), c.text.size());
+
+        const auto xml = merok::stateblob::read (blob.data(), (int) blob.size());
+        ASSERT_NE (xml, nullptr) << c.text;
+        EXPECT_EQ (xml->getStringAttribute ("link_name"), c.name) << c.text;
+        EXPECT_EQ (xml->getStringAttribute ("uiZoom"), "1.5");
     }
 }
 

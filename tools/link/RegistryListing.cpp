@@ -13,6 +13,7 @@ using namespace merok::link;
 void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFree, std::ostream& out)
 {
     out << "entry\tstate\tage_ms\tkind\tname\tkey\tkey_code\tconfidence\ttuning_cents\tlast_peak_cell\towner\n";
+    int live = 0;
 
     for (int i = 0; i < entryCount; ++i)
     {
@@ -30,6 +31,7 @@ void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFre
 
         const auto age = ageMs (now, e.heartbeat.load());
         const char* state = age < staleAfterMs ? "live" : "stale";
+        live += age < staleAfterMs ? 1 : 0;
         const int key = e.keyCode.load();
 
         out << i << '\t' << state << '\t' << age << '\t' << e.kind.load() << '\t'
@@ -37,6 +39,10 @@ void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFre
             << format ("%.4f", e.keyConfidence.load()) << '\t' << format ("%.2f", e.tuningCents.load()) << '\t'
             << e.lastPeakCell.load() << '\t' << tokenText (owner) << '\n';
     }
+
+    // A track that loads now gets no entry: it plays, but the siblings cannot list it.
+    if (live == entryCount)
+        out << "# all " << entryCount << " entries are live: an instance started now runs without one\n";
 }
 
 void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, std::ostream& out)

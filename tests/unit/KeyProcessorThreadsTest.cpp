@@ -1,0 +1,101 @@
+// A KeyProcessor as a host with a pool of audio threads drives it: each block may come on
+// another thread (never two at once), while the message thread works on the same processor:
+// timer, state, track name, parameters, published results. Run under ThreadSanitizer by
+// scripts/sanitize.sh tsan.
+
+#include "link/Registry.h"
+#include "processor/KeyProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+using merok::KeyProcessor;
+
+namespace
+{
+    struct PlayingHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo p;
+            p.setIsPlaying (true);
+            p.setBpm (120.0);
+            p.setTimeInSamples (samples);
+            p.setPpqPosition ((double) samples / 48000.0 * 2.0);
+            return p;
+        }
+        juce::int64 samples = 0;   // advanced by whichever audio thread has the turn
+    };
+}
+
+TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThreadWorks)
+{
+    KeyProcessor processor;
+    PlayingHead head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_GE (processor.linkSlot, 0);
+
+    constexpr int blocksPerThread = 300;
+    std::mutex turn;   // the host's own hand-over between its workers
+    std::atomic<int> threadsDone { 0 };
+    std::atomic<bool> allFinite { true };
+
+    auto audio = [&] (int worker)
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocksPerThread; ++b)
+        {
+            const std::lock_guard<std::mutex> hold (turn);
+            for (int i = 0; i < 256; ++i)
+            {
+                const auto t = (double) (head.samples + i) / 48000.0;
+                const auto s = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 55.0 * worker) * t));
+                block.setSample (0, i, s);
+                block.setSample (1, i, -s);
+            }
+            processor.processBlock (block, midi);
+            if (! std::isfinite (block.getMagnitude (0, 0, 256)) || ! std::isfinite (block.getMagnitude (1, 0, 256)))
+                allFinite = false;
+            head.samples += 256;
+        }
+        ++threadsDone;
+    };
+
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker)
+        workers.emplace_back (audio, worker);
+
+    // The message thread, as a host and the editor use it while the audio runs.
+    auto* depth = processor.getParameters()[3];
+    juce::MemoryBlock saved;
+    int rounds = 0;
+    while (threadsDone.load() < 4 || rounds < 20)
+    {
+        processor.timerCallback();
+        juce::AudioProcessor::TrackProperties track;
+        track.name = "Bass " + juce::String (rounds);
+        processor.updateTrackProperties (track);
+        depth->setValueNotifyingHost ((float) (rounds % 10) / 10.0f);
+        processor.getStateInformation (saved);
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        juce::ignoreUnused (processor.keyCode.load(), processor.chordCode.load(), processor.inputPeak.load(),
+                            processor.beatActive.load(), processor.beatLowPassHz.load());
+        ++rounds;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    for (auto& w : workers)
+        w.join();
+
+    EXPECT_TRUE (allFinite.load());
+    EXPECT_GT (processor.inputPeak.load(), 0.2f);
+    // What the message thread did last is what stays: the name in the entry, the parameter.
+    EXPECT_TRUE (processor.getLinkName().startsWith ("Bass ")) << processor.getLinkName();
+    EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot].name), processor.getLinkName());
+    EXPECT_FLOAT_EQ (depth->getValue(), (float) ((rounds - 1) % 10) / 10.0f);
+}
