@@ -30,7 +30,7 @@ namespace
 
 std::vector<KeyShown> keysShown (const std::vector<float>& audio)
 {
-    analyse::OfflineRun run (rate, blockSize);
+    analyse::OfflineRun run (rate);
     juce::AudioBuffer<float> block (1, blockSize);
     std::vector<KeyShown> shown;
     const analyse::RunEvents events { [&] (const analyse::Publication& p) { shown.push_back ({ p.time, p.keyCode, p.confidence }); }, {} };
@@ -42,6 +42,7 @@ std::vector<KeyShown> keysShown (const std::vector<float>& audio)
         block.copyFrom (0, 0, audio.data() + start, n);
         run.process (block, events);
     }
+    run.finish (events);
 
     return shown;
 }
