@@ -1,4 +1,6 @@
 #include "KeyProcessor.h"
+
+#include "AbsurdSamples.h"
 #include "ChordCells.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
@@ -170,6 +172,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
     auto input = getBusBuffer (buffer, true, 0);
     const int n = buffer.getNumSamples();
 
+    containAbsurdSamples (input);
     fillMonoMix (input);
 
     // Registry upkeep: heartbeat and level envelope, at the next free cell while stopped.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -276,4 +277,51 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
     EXPECT_LE (largest, 0.5f * (1.0f + 1.0f / 60.0f));
     EXPECT_TRUE (std::isfinite (track.processor.beatLowPassHz.load()) && std::isfinite (track.processor.beatHighPassHz.load()));
     prod.set<std::int64_t> (entry + w::controller, 0);
+}
+
+TEST (BeatModuleLink, oneAbsurdSampleFromUpstreamIsContainedAndLeavesNothingBehind)
+{
+    // An A major triad through an engaged chain; one sample of it replaced by what a broken
+    // plug-in upstream may send. Two seconds later the track must sound, meter and read exactly
+    // as if that sample had been silence or a full-scale click.
+    auto triad = [] {
+        auto a = sine (440.0, 3.0, 0.3f, rate), cSharp = sine (554.37, 3.0, 0.15f, rate), e = sine (659.25, 3.0, 0.3f, rate);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] += cSharp[i] + e[i];
+        return a;
+    };
+
+    struct Heard { std::vector<float> lastSecond; float peak; int chord; float power; };
+    auto run = [&] (float bad)
+    {
+        Track track;
+        Controller controller (track.processor.linkSlot, "highPassHz=200,lowPassHz=5000,presence=1,duckDepthDb=6,bellDb=-12,bellHz=600");
+        RawBlock prod (prodName (merok::link::testBlockTag()), w::prodSize);
+        auto left = triad();
+        left[1000] = bad;
+        auto right = left;
+        track.play (left, right);
+        EXPECT_TRUE (track.processor.beatActive.load());
+
+        const auto lastCell = track.position / 512 - 2;
+        return Heard { { left.end() - (long) rate, left.end() }, track.processor.inputPeak.load(),
+                       track.processor.chordCode.load(), prod.get<float> (w::prodCell (track.processor.linkSlot, lastCell) + w::power) };
+    };
+
+    const auto clean = run (0.0f);
+    ASSERT_EQ (clean.chord, 9) << "A major: the reference run itself";
+
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float bad : { nan, inf, -inf, 1.0e20f, -3.0e38f, 1.0e5f })
+    {
+        const auto heard = run (bad);
+        EXPECT_TRUE (std::all_of (heard.lastSecond.begin(), heard.lastSecond.end(), [] (float x) { return std::isfinite (x); })) << bad;
+        float largestDifference = 0.0f;
+        for (size_t i = 0; i < heard.lastSecond.size(); ++i)
+            largestDifference = std::max (largestDifference, std::abs (heard.lastSecond[i] - clean.lastSecond[i]));
+        EXPECT_LT (largestDifference, 0.01f) << bad;
+        EXPECT_NEAR (heard.peak, clean.peak, 0.001f) << bad;
+        EXPECT_EQ (heard.chord, clean.chord) << bad;
+        EXPECT_NEAR (heard.power, clean.power, 0.01f * clean.power) << bad;
+    }
 }

@@ -2,10 +2,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -55,15 +57,29 @@ namespace
         file holds; its log is where that shows ("data : 2304000 (should be 767970)"). */
     bool headerPromisedMore (SNDFILE* file)
     {
+        // The log quotes the file's own bytes (chunk names, comments), valid UTF-8 or not: it is
+        // read as plain bytes, never as text.
         char log[8192] {};
         sf_command (file, SFC_GET_LOG_INFO, log, sizeof (log) - 1);
 
-        for (const auto& line : juce::StringArray::fromLines (log))
+        const auto trimmed = [] (std::string_view s)
         {
-            const auto chunk = line.trim().upToFirstOccurrenceOf (":", false, false).trim();
-            if ((chunk == "data" || chunk == "SSND") && line.contains ("(should be"))
+            const auto first = s.find_first_not_of (" \t\r");
+            const auto last = s.find_last_not_of (" \t\r");
+            return first == std::string_view::npos ? std::string_view {} : s.substr (first, last - first + 1);
+        };
+
+        std::string_view rest (log);
+        while (! rest.empty())
+        {
+            const auto end = std::min (rest.find ('\n'), rest.size());
+            const auto line = rest.substr (0, end);
+            rest.remove_prefix (std::min (end + 1, rest.size()));
+
+            const auto chunk = trimmed (line.substr (0, std::min (line.find (':'), line.size())));
+            if ((chunk == "data" || chunk == "SSND") && line.find ("(should be") != std::string_view::npos)
                 return true;
-            if (line.contains ("not equal to frame count"))
+            if (line.find ("not equal to frame count") != std::string_view::npos)
                 return true;
         }
         return false;
