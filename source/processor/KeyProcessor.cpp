@@ -187,7 +187,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
                         n, transport.timeInSamples);
 
     feedChords (n, input.getNumChannels());
-    chordCode.store (chords.chord.load());
+    chordCode.store (chords.currentChord());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);
     runBeatModule (input, heldSlot);

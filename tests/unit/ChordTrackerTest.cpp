@@ -137,7 +137,7 @@ TEST (ChordTracker, namesEveryTriadOfSyntheticTones)
     {
         tracker.prepare (44100.0);
         feed (tracker, triadTones (code, 2.0));
-        EXPECT_EQ (tracker.chord.load(), code) << merok::chords::chordName (code, false);
+        EXPECT_EQ (tracker.currentChord(), code) << merok::chords::chordName (code, false);
     }
 }
 
@@ -152,7 +152,7 @@ TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
     for (int a = 0; a < 6; ++a)
     {
         feed (tracker, c, (size_t) (a * analysis), (size_t) ((a + 1) * analysis));
-        afterEach.push_back (tracker.chord.load());
+        afterEach.push_back (tracker.currentChord());
     }
     // The smoothed chroma starts from zero: the first window is half silence, the chord shows at the third.
     EXPECT_EQ (afterEach, (std::vector<int> { -1, -1, 0, 0, 0, 0 }));
@@ -160,9 +160,9 @@ TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
     // One fully silent window between loud ones changes nothing; two in a row clear the chord.
     const std::vector<float> silence ((size_t) analysis * 3, 0.0f);
     feed (tracker, silence, 0, (size_t) analysis * 2);   // windows: half silent, then silent once
-    EXPECT_EQ (tracker.chord.load(), 0);
+    EXPECT_EQ (tracker.currentChord(), 0);
     feed (tracker, silence, 0, (size_t) analysis);        // silent a second time
-    EXPECT_EQ (tracker.chord.load(), -1);
+    EXPECT_EQ (tracker.currentChord(), -1);
 }
 
 TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
@@ -193,7 +193,7 @@ TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
             tracker.prepare (44100.0);
             const auto start = (size_t) (code * (chordBeats + gapBeats) * samplesPerBeat);
             feed (tracker, audio, start, start + (size_t) (chordBeats * samplesPerBeat));
-            namedOnce[(size_t) code] = namedOnce[(size_t) code] || tracker.chord.load() == code;
+            namedOnce[(size_t) code] = namedOnce[(size_t) code] || tracker.currentChord() == code;
         }
     }
 
