@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using merok::chords::ChordDecision;
 using merok::chords::Tracker;
@@ -163,6 +164,61 @@ TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
     EXPECT_EQ (tracker.currentChord(), 0);
     feed (tracker, silence, 0, (size_t) analysis);        // silent a second time
     EXPECT_EQ (tracker.currentChord(), -1);
+}
+
+TEST (ChordTracker, anyPartitionOfTheSameAudioGivesTheSameChordsAtTheSameSamples)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        // Triads, a silence long enough to clear, and triads again: several changes of each kind.
+        std::vector<float> audio;
+        for (const int code : { 0, 21, 5, -1, 7, 15, 3, 22 })
+        {
+            const auto part = code >= 0 ? triadTones (code, 1.6, rate) : std::vector<float> ((size_t) (1.6 * rate), 0.0f);
+            audio.insert (audio.end(), part.begin(), part.end());
+        }
+
+        // The reference: one sample at a time, the chord read after every hop.
+        Tracker reference;
+        reference.prepare (rate);
+        const size_t hop = (size_t) (Tracker::hopSize * reference.getDecimation());
+        std::vector<int> chordAfterHops { -1 };
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            reference.push (audio[i]);
+            if ((i + 1) % hop == 0)
+                chordAfterHops.push_back (reference.currentChord());
+        }
+        std::vector<int> shown;
+        for (auto code : chordAfterHops)
+            if (shown.empty() || shown.back() != code)
+                shown.push_back (code);
+        ASSERT_EQ (shown, (std::vector<int> { -1, 0, 21, 5, -1, 7, 15, 3, 22 })) << rate;
+
+        struct Partition { const char* name; std::function<size_t (juce::Random&)> nextSize; };
+        const Partition partitions[] {
+            { "blocks of 64", [] (juce::Random&) { return (size_t) 64; } },
+            { "blocks of 1", [] (juce::Random&) { return (size_t) 1; } },
+            { "blocks of one hop and 7", [hop] (juce::Random&) { return hop + 7; } },
+            { "random blocks of 1 to 5000", [] (juce::Random& r) { return (size_t) r.nextInt ({ 1, 5001 }); } },
+            { "the whole audio at once", [&audio] (juce::Random&) { return audio.size(); } },
+        };
+
+        for (const auto& partition : partitions)
+        {
+            Tracker tracker;
+            tracker.prepare (rate);
+            juce::Random random (7);
+            for (size_t start = 0; start < audio.size();)
+            {
+                const auto n = std::min (partition.nextSize (random), audio.size() - start);
+                tracker.pushBlock (audio.data() + start, (int) n);
+                start += n;
+                ASSERT_EQ (tracker.currentChord(), chordAfterHops[start / hop])
+                    << partition.name << " at " << rate << " Hz, after sample " << start;
+            }
+        }
+    }
 }
 
 TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
