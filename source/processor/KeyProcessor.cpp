@@ -127,7 +127,7 @@ void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
     if (! publication.advance (numSamples))
         return;
 
-    const auto& s = tracker.snapshot;
+    const auto s = tracker.snapshot();
     const int key = publishedKeyCode (s);
     link::writeKey (heldSlot, s.confidence, s.tuningCents, key);
     keyCode.store (key);
