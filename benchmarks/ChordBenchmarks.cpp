@@ -20,7 +20,7 @@ static void chordTrackerBlock (benchmark::State& state)
         for (int i = 0; i < 512; ++i)
             tracker.push (audio[(position + i) % demo.getNumSamples()]);
         position = (position + 512) % demo.getNumSamples();
-        benchmark::DoNotOptimize (tracker.chord.load());
+        benchmark::DoNotOptimize (tracker.currentChord());
     }
     state.counters["x_realtime"] = benchmark::Counter (512 / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -28,16 +28,18 @@ BENCHMARK (chordTrackerBlock);
 
 static void chordAnalysis (benchmark::State& state)
 {
+    // One hop of loud audio (2048 decimated samples) through pushBlock: the samples' share of
+    // the frame and the analysis at the hop, as the audio thread runs them.
     merok::chords::Tracker tracker;
     tracker.prepare (44100.0);
     const auto demo = ardix::analyse::Demo::render();
-    for (int i = 0; i < 44100 * 4; ++i)
-        tracker.push (demo.getSample (0, i));   // a loud window, so the spectrum is computed
+    const int hop = merok::chords::Tracker::hopSize * tracker.getDecimation();
+    const float* audio = demo.getReadPointer (0) + 44100;
 
     for (auto _ : state)
     {
-        tracker.analyse();
-        benchmark::DoNotOptimize (tracker.chord.load());
+        tracker.pushBlock (audio, hop);
+        benchmark::DoNotOptimize (tracker.currentChord());
     }
 }
 BENCHMARK (chordAnalysis);

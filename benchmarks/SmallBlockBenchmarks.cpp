@@ -4,6 +4,10 @@
 // mean_us, p999_us (99.9th percentile), max_first_s_us (longest block of the first second, while
 // everything is touched for the first time) and max_after_us (longest block after it). The
 // budget of one block is 1333 us.
+// The same clock also times, after every block, a copy of the block (a few hundred nanoseconds of
+// work): idle_mean_us is what the clock itself adds to each figure, and idle_p999_us and
+// idle_max_after_us are the stalls the machine alone causes (interrupts, other processes evicting
+// the caches), against which the processor's own spikes are read.
 
 #include "Controller.h"
 #include "DemoSignal.h"
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -81,13 +86,16 @@ namespace
             const auto music = ardix::analyse::Demo::render();
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
-            std::vector<double> micros;
+            juce::AudioBuffer<float> copy (2, blockSize);
+            std::vector<double> micros, idle;
             const int blocks = 20 * blocksPerSecond;   // 20 s of audio per run
             micros.reserve ((size_t) blocks);
+            idle.reserve ((size_t) blocks);
 
             for (auto _ : state)
             {
                 micros.clear();
+                idle.clear();
                 for (int b = 0; b < blocks; ++b)
                 {
                     const int start = (int) (head.position % (music.getNumSamples() - blockSize));
@@ -97,6 +105,12 @@ namespace
                     const auto before = threadMicroseconds();
                     processor.processBlock (block, midi);
                     micros.push_back (threadMicroseconds() - before);
+
+                    const auto beforeCopy = threadMicroseconds();
+                    for (int ch = 0; ch < 2; ++ch)
+                        copy.copyFrom (ch, 0, block, ch, 0, blockSize);
+                    benchmark::DoNotOptimize (copy.getReadPointer (1));
+                    idle.push_back (threadMicroseconds() - beforeCopy);
                     head.position += blockSize;
 
                     if (controller && b % blocksPerSecond == 0)
@@ -104,15 +118,20 @@ namespace
                 }
             }
 
-            double sum = 0.0;
-            for (auto m : micros)
-                sum += m;
-            const auto maxOf = [] (auto from, auto to) { return from < to ? *std::max_element (from, to) : 0.0; };
-            state.counters["max_first_s_us"] = maxOf (micros.begin(), micros.begin() + blocksPerSecond);
-            state.counters["max_after_us"] = maxOf (micros.begin() + blocksPerSecond, micros.end());
-            state.counters["mean_us"] = sum / (double) micros.size();
-            std::sort (micros.begin(), micros.end());
-            state.counters["p999_us"] = micros[(size_t) ((double) micros.size() * 0.999)];
+            const auto report = [&state] (std::vector<double>& figures, const std::string& prefix)
+            {
+                double sum = 0.0;
+                for (auto m : figures)
+                    sum += m;
+                const auto afterFirstSecond = figures.begin() + blocksPerSecond;
+                state.counters[prefix + "max_first_s_us"] = *std::max_element (figures.begin(), afterFirstSecond);
+                state.counters[prefix + "max_after_us"] = *std::max_element (afterFirstSecond, figures.end());
+                state.counters[prefix + "mean_us"] = sum / (double) figures.size();
+                std::sort (figures.begin(), figures.end());
+                state.counters[prefix + "p999_us"] = figures[(size_t) ((double) figures.size() * 0.999)];
+            };
+            report (micros, "");
+            report (idle, "idle_");
 
             if (controller)
                 controller->detach();

@@ -29,8 +29,11 @@ void Tracker::prepare (double newSampleRate)
     decimatedRate = sampleRate / decimation;
 
     fft = std::make_unique<juce::dsp::FFT> (fftOrder);
-    ring.assign ((size_t) fftSize, 0.0f);
-    work.assign ((size_t) fftSize * 2, 0.0f);
+    // Before the first hop the older half of the frame is the silence of an empty ring.
+    frames.assign ((size_t) fftSize * 4, 0.0f);
+    filling = frames.data();
+    following = frames.data() + fftSize * 2;
+    fillingEnergy = followingEnergy = 0.0;
     window.resize ((size_t) fftSize);
     for (int n = 0; n < fftSize; ++n)
         window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * 6.2831855f * (1.0f / (float) fftSize));
@@ -38,6 +41,7 @@ void Tracker::prepare (double newSampleRate)
     // Bins count when their centre lies within 35 cents of a note between 55 and 1800 Hz.
     pitchClassOfBin.assign ((size_t) hopSize, -1);
     bassBin.assign ((size_t) hopSize, 0);
+    countedBins.clear();
     for (int i = 1; i < hopSize; ++i)
     {
         const double f = i * decimatedRate / fftSize;
@@ -50,10 +54,11 @@ void Tracker::prepare (double newSampleRate)
         {
             pitchClassOfBin[(size_t) i] = ((int) nearest % 12 + 12) % 12;
             bassBin[(size_t) i] = f < 220.0 ? 1 : 0;
+            countedBins.push_back ({ i, pitchClassOfBin[(size_t) i], bassBin[(size_t) i] != 0 });
         }
     }
 
-    writePos = hopCount = decimCount = 0;
+    hopCount = decimCount = 0;
     decimSum = 0.0f;
     smoothChroma.fill (0.0f);
     smoothBass.fill (0.0f);
@@ -61,17 +66,21 @@ void Tracker::prepare (double newSampleRate)
     chord.exchange (-1);
 }
 
-void Tracker::analyse() noexcept
+void Tracker::endHop() noexcept
 {
-    double energy = 0.0;
-    for (int n = 0; n < fftSize; ++n)
-    {
-        const float x = ring[(size_t) ((writePos + n) & (fftSize - 1))];
-        energy += (double) x * x;
-        work[(size_t) n] = window[(size_t) n] * x;
-    }
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
+    float* const frame = filling;
+    const double energy = fillingEnergy;
 
+    filling = following;
+    fillingEnergy = followingEnergy;
+    following = frame;   // its older half is written afresh from the next sample on
+    followingEnergy = 0.0;
+
+    analyse (frame, energy);
+}
+
+void Tracker::analyse (float* frame, double energy) noexcept
+{
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
     {
@@ -79,20 +88,16 @@ void Tracker::analyse() noexcept
         return;
     }
 
-    fft->performRealOnlyForwardTransform (work.data(), true);
+    fft->performRealOnlyForwardTransform (frame, true);   // reads fftSize samples, writes bins 0..fftSize/2
 
     std::array<float, 12> c {}, b {};
-    for (int i = 1; i < hopSize; ++i)
+    for (const auto& counted : countedBins)
     {
-        const int p = pitchClassOfBin[(size_t) i];
-        if (p < 0)
-            continue;
-
-        const float re = work[(size_t) (2 * i)], im = work[(size_t) (2 * i + 1)];
+        const float re = frame[2 * counted.bin], im = frame[2 * counted.bin + 1];
         const float magnitude = std::sqrt (re * re + im * im);
-        c[(size_t) p] += magnitude;
-        if (bassBin[(size_t) i] != 0)
-            b[(size_t) p] += magnitude;
+        c[(size_t) counted.pitchClass] += magnitude;
+        if (counted.bass)
+            b[(size_t) counted.pitchClass] += magnitude;
     }
 
     normalise (c);

@@ -21,8 +21,13 @@ namespace merok::chords
     templates are scored. A new chord is published only after two consecutive analyses agree,
     and two silent analyses in a row clear it.
 
+    The windowed frame is built as the samples come, one product per decimated sample into the
+    two frames each sample belongs to, so that a hop only transforms, folds and scores: the work
+    at the hop is the FFT and the magnitudes of the counted bins (457 at 44.1 kHz), not a pass
+    over the whole ring as well.
+
     Threads: prepare [host thread, never during push]; push [audio thread: the whole analysis
-    runs inside it, without allocation or lock]; `chord` may be read anywhere. */
+    runs inside it, without allocation or lock]; currentChord may be read anywhere. */
 class Tracker
 {
 public:
@@ -58,8 +63,6 @@ public:
     /** Whether prepare has built the analysis (the audio path does not feed it before). */
     bool isPrepared() const noexcept { return fft != nullptr; }
 
-    void analyse() noexcept;
-
     double getDecimatedRate() const noexcept { return decimatedRate; }
     int getDecimation() const noexcept { return decimation; }
 
@@ -71,34 +74,60 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int hopSize = 2048;
 
-    std::atomic<int> chord { -1 };
-    static_assert (std::atomic<int>::is_always_lock_free);
+    /** The chord code published by the last analysis that changed it (-1: none). [any thread] */
+    int currentChord() const noexcept { return chord.load(); }
 
 private:
     void endDecimatedSample() noexcept
     {
-        ring[(size_t) writePos] = decimSum / (float) decimation;
+        const float x = decimSum / (float) decimation;
         decimSum = 0.0f;
         decimCount = 0;
-        writePos = (writePos + 1) & (fftSize - 1);
+
+        // The sample is the newer half of the frame that ends at the coming hop and the older
+        // half of the one after; the energies add up in the frames' own order, oldest first.
+        const auto j = (size_t) hopCount;
+        filling[hopSize + j] = window[hopSize + j] * x;
+        following[j] = window[j] * x;
+        const double square = (double) x * x;
+        fillingEnergy += square;
+        followingEnergy += square;
 
         if (++hopCount == hopSize)
         {
             hopCount = 0;
-            analyse();
+            endHop();
         }
     }
 
+    void endHop() noexcept;
+    void analyse (float* windowedFrame, double energy) noexcept;
     void publish (int changed) noexcept;
+
+    /** A bin that the fold counts, in ascending bin order. */
+    struct CountedBin
+    {
+        int bin;
+        int pitchClass;
+        bool bass;
+    };
+
+    std::atomic<int> chord { -1 };
+    static_assert (std::atomic<int>::is_always_lock_free);
 
     double sampleRate = 44100.0;
     double decimatedRate = 11025.0;
     int decimation = 4;
     std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> ring, work, window;
+    std::vector<float> window;
+    // Two frames of fftSize windowed samples, each with room for the FFT's in-place result.
+    std::vector<float> frames;
+    float* filling = nullptr;     // ends at the next hop
+    float* following = nullptr;   // ends at the hop after
+    double fillingEnergy = 0.0, followingEnergy = 0.0;
     std::vector<int> pitchClassOfBin;
     std::vector<unsigned char> bassBin;
-    int writePos = 0;
+    std::vector<CountedBin> countedBins;
     int hopCount = 0;
     int decimCount = 0;
     float decimSum = 0.0f;

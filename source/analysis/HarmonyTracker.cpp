@@ -9,7 +9,6 @@ namespace merok
 
 namespace
 {
-    enum HandOff : int { idle = 0, frameWaiting = 1, resultsWaiting = 2 };
     constexpr int sliceIntervalMs = 10;
     constexpr float loudestSample = 1000.0f;   // 60 dB over full scale: beyond it a sample is a fault
 }
@@ -49,9 +48,9 @@ void HarmonyTracker::prepare (double newSampleRate)
     key = {};
     tuningCents = 0.0f;
     sliceCount = 0;
-    snapshot = {};
+    collected = {};
 
-    state.exchange (idle);
+    frameHandOff.reset();
 
     pool->thread.addTimeSliceClient (this, 0);
     if (! pool->thread.isThreadRunning())
@@ -62,18 +61,18 @@ void HarmonyTracker::prepare (double newSampleRate)
 
 void HarmonyTracker::handOff() noexcept
 {
-    if (state.load() == resultsWaiting)
+    if (frameHandOff.holdsResults())
     {
-        snapshot = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
-        state.exchange (idle);
+        collected = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
+        frameHandOff.resultsCollected();
     }
 
-    if (state.load() == idle)
+    if (frameHandOff.isIdle())
     {
         const auto oldest = (size_t) writePos;
         std::copy (ring.begin() + (std::ptrdiff_t) oldest, ring.end(), frame.begin());
         std::copy (ring.begin(), ring.begin() + (std::ptrdiff_t) oldest, frame.begin() + (std::ptrdiff_t) (ring.size() - oldest));
-        state.exchange (frameWaiting);
+        frameHandOff.frameWritten();
     }
 }
 
@@ -87,11 +86,11 @@ bool HarmonyTracker::analyseWaitingFrame()
 {
     const std::lock_guard<std::mutex> lock (analysisLock);
 
-    if (state.load() != frameWaiting)
+    if (! frameHandOff.holdsFrame())
         return false;
 
     analyseFrame();
-    state.exchange (resultsWaiting);
+    frameHandOff.resultsWritten();
     return true;
 }
 

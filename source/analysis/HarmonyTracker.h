@@ -1,11 +1,11 @@
 #pragma once
 
+#include "FrameHandOff.h"
 #include "KeyDecision.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -15,9 +15,10 @@ namespace merok
 /** Key, confidence and tuning of a mono signal.
 
     Overlapping 8192-sample frames every 2048 samples are analysed on the process-wide
-    "Ardix analysis" thread. The audio thread and the analysis meet only through `state`:
-    0 idle -> 1 frame waiting (audio thread) -> 2 results waiting (analysis) -> 0 collected
-    (audio thread). The audio thread never waits: a hop that finds the analysis busy is skipped.
+    "Ardix analysis" thread. The audio thread and the analysis meet only through a FrameHandOff:
+    at each hop the audio thread collects the results waiting there into its snapshot and hands
+    the newest frame over. The audio thread never waits: a hop that finds the analysis busy is
+    skipped.
 
     Threads: prepare [host thread, not during push]; push, snapshot [audio thread, wait-free];
     useTimeSlice, analyseWaitingFrame [analysis side]. */
@@ -62,7 +63,7 @@ public:
     }
 
     /** The results as last collected at a hop. [audio thread] */
-    Snapshot snapshot;
+    Snapshot snapshot() const noexcept { return collected; }
 
     int useTimeSlice() override;
 
@@ -80,6 +81,8 @@ private:
 
     juce::SharedResourcePointer<Pool> pool;
 
+    Snapshot collected;   // the audio thread's copy of the results
+
     std::array<float, 12> slowChroma {};
     double tuningRe = 0.0, tuningIm = 0.0;
     KeyDecision decision;
@@ -93,8 +96,7 @@ private:
     int hopCount = 0;
     double sampleRate = 44100.0;
 
-    std::atomic<int> state { 0 };
-    static_assert (std::atomic<int>::is_always_lock_free);
+    FrameHandOff frameHandOff;   // `frame` goes out, the results above come back
 
     bool registered = false;
     std::mutex analysisLock;   // serialises analysis-side callers only; the audio thread never takes it

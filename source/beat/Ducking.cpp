@@ -63,7 +63,9 @@ void Ducking::process (float* left, float* right, int numSamples, const Control&
 
         if (right != nullptr)
         {
-            const float gainRight = gainOf (wave (phi - control.stereoOffset, steepness, norm), duckDepth);
+            // Without a stereo offset both sides follow the same wave: it is worked out once.
+            const float gainRight = control.stereoOffset == 0.0f ? gainLeft
+                                  : gainOf (wave (phi - control.stereoOffset, steepness, norm), duckDepth);
             duckGainRight += (gainRight - duckGainRight) * follow;
             right[i] *= duckGainRight;
         }

@@ -129,7 +129,7 @@ void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
     if (! publication.advance (numSamples))
         return;
 
-    const auto& s = tracker.snapshot;
+    const auto s = tracker.snapshot();
     const int key = publishedKeyCode (s);
     link::writeKey (heldSlot, s.confidence, s.tuningCents, key);
     keyCode.store (key);
@@ -190,7 +190,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
                         n, transport.timeInSamples);
 
     feedChords (n, input.getNumChannels());
-    chordCode.store (chords.chord.load());
+    chordCode.store (chords.currentChord());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);
     runBeatModule (input, heldSlot);

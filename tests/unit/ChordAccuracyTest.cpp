@@ -74,7 +74,7 @@ TEST (ChordAccuracy, renderedProgressionsAreMostlyNamedRight)
             if (i % 512 != 511 || t < 2 * 44100 || truthAt (t) < 0)
                 continue;
 
-            const int shown = tracker.chord.load();
+            const int shown = tracker.currentChord();
             ++total;
             right += shown == truthAt (t) ? 1 : 0;
             rightFiled += (t - latency >= 0 && shown == truthAt (t - latency)) ? 1 : 0;

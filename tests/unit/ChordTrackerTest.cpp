@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using merok::chords::ChordDecision;
 using merok::chords::Tracker;
@@ -137,7 +138,7 @@ TEST (ChordTracker, namesEveryTriadOfSyntheticTones)
     {
         tracker.prepare (44100.0);
         feed (tracker, triadTones (code, 2.0));
-        EXPECT_EQ (tracker.chord.load(), code) << merok::chords::chordName (code, false);
+        EXPECT_EQ (tracker.currentChord(), code) << merok::chords::chordName (code, false);
     }
 }
 
@@ -152,7 +153,7 @@ TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
     for (int a = 0; a < 6; ++a)
     {
         feed (tracker, c, (size_t) (a * analysis), (size_t) ((a + 1) * analysis));
-        afterEach.push_back (tracker.chord.load());
+        afterEach.push_back (tracker.currentChord());
     }
     // The smoothed chroma starts from zero: the first window is half silence, the chord shows at the third.
     EXPECT_EQ (afterEach, (std::vector<int> { -1, -1, 0, 0, 0, 0 }));
@@ -160,9 +161,64 @@ TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
     // One fully silent window between loud ones changes nothing; two in a row clear the chord.
     const std::vector<float> silence ((size_t) analysis * 3, 0.0f);
     feed (tracker, silence, 0, (size_t) analysis * 2);   // windows: half silent, then silent once
-    EXPECT_EQ (tracker.chord.load(), 0);
+    EXPECT_EQ (tracker.currentChord(), 0);
     feed (tracker, silence, 0, (size_t) analysis);        // silent a second time
-    EXPECT_EQ (tracker.chord.load(), -1);
+    EXPECT_EQ (tracker.currentChord(), -1);
+}
+
+TEST (ChordTracker, anyPartitionOfTheSameAudioGivesTheSameChordsAtTheSameSamples)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        // Triads, a silence long enough to clear, and triads again: several changes of each kind.
+        std::vector<float> audio;
+        for (const int code : { 0, 21, 5, -1, 7, 15, 3, 22 })
+        {
+            const auto part = code >= 0 ? triadTones (code, 1.6, rate) : std::vector<float> ((size_t) (1.6 * rate), 0.0f);
+            audio.insert (audio.end(), part.begin(), part.end());
+        }
+
+        // The reference: one sample at a time, the chord read after every hop.
+        Tracker reference;
+        reference.prepare (rate);
+        const size_t hop = (size_t) (Tracker::hopSize * reference.getDecimation());
+        std::vector<int> chordAfterHops { -1 };
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            reference.push (audio[i]);
+            if ((i + 1) % hop == 0)
+                chordAfterHops.push_back (reference.currentChord());
+        }
+        std::vector<int> shown;
+        for (auto code : chordAfterHops)
+            if (shown.empty() || shown.back() != code)
+                shown.push_back (code);
+        ASSERT_EQ (shown, (std::vector<int> { -1, 0, 21, 5, -1, 7, 15, 3, 22 })) << rate;
+
+        struct Partition { const char* name; std::function<size_t (juce::Random&)> nextSize; };
+        const Partition partitions[] {
+            { "blocks of 64", [] (juce::Random&) { return (size_t) 64; } },
+            { "blocks of 1", [] (juce::Random&) { return (size_t) 1; } },
+            { "blocks of one hop and 7", [hop] (juce::Random&) { return hop + 7; } },
+            { "random blocks of 1 to 5000", [] (juce::Random& r) { return (size_t) r.nextInt ({ 1, 5001 }); } },
+            { "the whole audio at once", [&audio] (juce::Random&) { return audio.size(); } },
+        };
+
+        for (const auto& partition : partitions)
+        {
+            Tracker tracker;
+            tracker.prepare (rate);
+            juce::Random random (7);
+            for (size_t start = 0; start < audio.size();)
+            {
+                const auto n = std::min (partition.nextSize (random), audio.size() - start);
+                tracker.pushBlock (audio.data() + start, (int) n);
+                start += n;
+                ASSERT_EQ (tracker.currentChord(), chordAfterHops[start / hop])
+                    << partition.name << " at " << rate << " Hz, after sample " << start;
+            }
+        }
+    }
 }
 
 TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
@@ -193,7 +249,7 @@ TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
             tracker.prepare (44100.0);
             const auto start = (size_t) (code * (chordBeats + gapBeats) * samplesPerBeat);
             feed (tracker, audio, start, start + (size_t) (chordBeats * samplesPerBeat));
-            namedOnce[(size_t) code] = namedOnce[(size_t) code] || tracker.chord.load() == code;
+            namedOnce[(size_t) code] = namedOnce[(size_t) code] || tracker.currentChord() == code;
         }
     }
 

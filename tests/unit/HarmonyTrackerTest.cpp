@@ -64,10 +64,10 @@ TEST (HarmonyTracker, snapshotRightAfterPrepareReadsCMajorWithNoConfidence)
     HarmonyTracker tracker;
     tracker.prepare (48000.0);
     feed (tracker, tones ({ { 440.0, 0.5f } }, 3.0, 48000.0));   // results of an earlier run must not leak
-    ASSERT_GT (tracker.snapshot.sliceCount, 0);
+    ASSERT_GT (tracker.snapshot().sliceCount, 0);
     tracker.prepare (44100.0);
 
-    const auto s = tracker.snapshot;
+    const auto s = tracker.snapshot();
     EXPECT_EQ (s.tonic, 0);
     EXPECT_FALSE (s.minor);
     EXPECT_EQ (s.confidence, 0.0f);
@@ -104,9 +104,9 @@ TEST (HarmonyTracker, sineOf440HzIsPitchClassAAndTunedAt0Cents)
     tracker.prepare (44100.0);
     feed (tracker, tones ({ { 440.0, 0.5f } }, 20.0));
 
-    EXPECT_NEAR (tracker.snapshot.tuningCents, 0.0f, 0.5f);
+    EXPECT_NEAR (tracker.snapshot().tuningCents, 0.0f, 0.5f);
     // A lone A correlates best with the keys whose tonic or fifth is A, never with a key far from it.
-    const auto s = tracker.snapshot;
+    const auto s = tracker.snapshot();
     EXPECT_TRUE (keyOf (s) == 9 || keyOf (s) == 21 || keyOf (s) == 2 || keyOf (s) == 14) << keyOf (s);
 }
 
@@ -120,7 +120,7 @@ TEST (HarmonyTracker, tuningFollowsTheDeviationFromA440)
         HarmonyTracker tracker;
         tracker.prepare (c.rate);
         feed (tracker, tones ({ { c.hz, 0.5f } }, 20.0, c.rate));
-        EXPECT_NEAR (tracker.snapshot.tuningCents, c.cents, 0.5f) << c.hz << " Hz at " << c.rate;
+        EXPECT_NEAR (tracker.snapshot().tuningCents, c.cents, 0.5f) << c.hz << " Hz at " << c.rate;
     }
 }
 
@@ -148,9 +148,9 @@ TEST (HarmonyTracker, sinesOutsideTheSearchBandLeaveNoKeyAndNoTuning)
         HarmonyTracker tracker;
         tracker.prepare (44100.0);
         feed (tracker, tones ({ { hz, 0.5f } }, 5.0));
-        EXPECT_EQ (tracker.snapshot.confidence, 0.0f) << hz;
-        EXPECT_EQ (tracker.snapshot.tuningCents, 0.0f) << hz;
-        EXPECT_GT (tracker.snapshot.sliceCount, 8) << hz;
+        EXPECT_EQ (tracker.snapshot().confidence, 0.0f) << hz;
+        EXPECT_EQ (tracker.snapshot().tuningCents, 0.0f) << hz;
+        EXPECT_GT (tracker.snapshot().sliceCount, 8) << hz;
     }
 }
 
@@ -189,11 +189,11 @@ TEST (HarmonyTracker, keySurvivesTheMusicStopping)
     tracker.prepare (44100.0);
     // E minor: E, G, B with a low E.
     feed (tracker, tones ({ { 82.41, 0.3f }, { 164.81, 0.3f }, { 196.0, 0.25f }, { 246.94, 0.25f }, { 329.63, 0.2f } }, 10.0));
-    const auto playing = tracker.snapshot;
+    const auto playing = tracker.snapshot();
     ASSERT_GT (playing.confidence, 0.05f);
 
     feed (tracker, std::vector<float> (44100 * 30, 0.0f));
-    const auto stopped = tracker.snapshot;
+    const auto stopped = tracker.snapshot();
     EXPECT_EQ (keyOf (stopped), keyOf (playing));
     EXPECT_NEAR (stopped.confidence, playing.confidence, 1e-3f);
 }
@@ -249,8 +249,8 @@ TEST (HarmonyTracker, aBusyAnalysisThreadMakesHopsSkipInsteadOfWaiting)
     tracker.analysisThread().removeTimeSliceClient (&blocker);
 
     feed (tracker, tones ({ { 261.63, 0.3f } }, 4 * 2048 / 44100.0));
-    EXPECT_LE (tracker.snapshot.sliceCount, 4);   // the held frame and a few after: the rest were skipped
-    EXPECT_GE (tracker.snapshot.sliceCount, 1);
+    EXPECT_LE (tracker.snapshot().sliceCount, 4);   // the held frame and a few after: the rest were skipped
+    EXPECT_GE (tracker.snapshot().sliceCount, 1);
 }
 
 TEST (HarmonyTracker, trackersShareOneAnalysisThreadThatStopsWithTheLast)
@@ -281,7 +281,7 @@ TEST (HarmonyTracker, aStraySampleOrADcOffsetLeavesTheKeyAsWithout)
     HarmonyTracker clean;
     clean.prepare (44100.0);
     feed (clean, music);
-    ASSERT_GT (clean.snapshot.confidence, 0.05f);
+    ASSERT_GT (clean.snapshot().confidence, 0.05f);
 
     struct Case { const char* name; float stray; float offset; };
     const Case cases[] { { "1e20", 1e20f, 0.0f }, { "inf", std::numeric_limits<float>::infinity(), 0.0f },
@@ -297,8 +297,8 @@ TEST (HarmonyTracker, aStraySampleOrADcOffsetLeavesTheKeyAsWithout)
         HarmonyTracker tracker;
         tracker.prepare (44100.0);
         feed (tracker, input);
-        EXPECT_EQ (keyOf (tracker.snapshot), keyOf (clean.snapshot)) << c.name;
-        EXPECT_NEAR (tracker.snapshot.confidence, clean.snapshot.confidence, 0.02f) << c.name;
-        EXPECT_EQ (tracker.snapshot.sliceCount, clean.snapshot.sliceCount) << c.name;
+        EXPECT_EQ (keyOf (tracker.snapshot()), keyOf (clean.snapshot())) << c.name;
+        EXPECT_NEAR (tracker.snapshot().confidence, clean.snapshot().confidence, 0.02f) << c.name;
+        EXPECT_EQ (tracker.snapshot().sliceCount, clean.snapshot().sliceCount) << c.name;
     }
 }

@@ -191,7 +191,7 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     for (auto& track : tracks)
     {
         EXPECT_TRUE (track->finite);
-        EXPECT_GE (track->processor.harmonyTracker().snapshot.sliceCount, hops - 2) << "entry " << track->processor.linkSlot;
+        EXPECT_GE (track->processor.harmonyTracker().snapshot().sliceCount, hops - 2) << "entry " << track->processor.linkSlot;
         processing += track->processingSeconds;
         audioThreadsCpu += track->threadSeconds;
     }
