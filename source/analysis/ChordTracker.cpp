@@ -28,7 +28,7 @@ void Tracker::prepare (double newSampleRate)
     decimation = juce::jmax (1, (int) std::lround (sampleRate / 11025.0));
     decimatedRate = sampleRate / decimation;
 
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    fft = std::make_unique<RealFft> (fftOrder);
     ring.assign ((size_t) fftSize, 0.0f);
     work.assign ((size_t) fftSize * 2, 0.0f);
     window.resize ((size_t) fftSize);

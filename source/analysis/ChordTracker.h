@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChordDecision.h"
+#include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -94,7 +95,7 @@ private:
     double sampleRate = 44100.0;
     double decimatedRate = 11025.0;
     int decimation = 4;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<RealFft> fft;
     std::vector<float> ring, work, window;
     std::vector<int> pitchClassOfBin;
     std::vector<unsigned char> bassBin;
