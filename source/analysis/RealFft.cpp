@@ -3,18 +3,18 @@
 #include <juce_dsp/juce_dsp.h>
 
 #if JUCE_DSP_USE_STATIC_FFTW
- #include <fftw3.h>
+ #include "RealFftPlan.h"
 #endif
 
 #include <array>
-#include <complex>
 #include <mutex>
-#include <vector>
 
 namespace merok
 {
 
 #if JUCE_DSP_USE_STATIC_FFTW
+extern const char* const fftWisdom;   // made at build time (tools/fft-wisdom)
+
 namespace
 {
     /** FFTW's planner is not thread-safe: every plan of the process is made here, under one lock. */
@@ -22,21 +22,20 @@ namespace
     {
         static std::mutex lock;
         static std::array<fftwf_plan, 31> plans {};
+        static bool wisdomImported = false;
 
         const std::lock_guard<std::mutex> guard (lock);
-        auto& plan = plans[(size_t) order];
 
-        if (plan == nullptr)
+        if (! wisdomImported)
         {
-            // The problem JUCE plans for its real forward transform (in place, any alignment,
-            // estimated): the same plan, so the same results to the last bit.
-            const int n = 1 << order;
-            std::vector<std::complex<float>> scratch ((size_t) n);
-            auto* complexData = reinterpret_cast<fftwf_complex*> (scratch.data());
-            plan = fftwf_plan_dft_r2c_1d (n, reinterpret_cast<float*> (complexData), complexData,
-                                          FFTW_UNALIGNED | FFTW_ESTIMATE);
+            // Refused whole by another FFTW or another CPU's SIMD: the plans are then made from scratch.
+            fftwf_import_wisdom_from_string (fftWisdom);
+            wisdomImported = true;
         }
 
+        auto& plan = plans[(size_t) order];
+        if (plan == nullptr)
+            plan = planRealForwardTransform (order);
         return plan;
     }
 }

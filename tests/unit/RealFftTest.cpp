@@ -2,8 +2,13 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if JUCE_DSP_USE_STATIC_FFTW
+ #include "analysis/RealFftPlan.h"
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -85,3 +90,30 @@ TEST (RealFft, instancesMadeAndRunOnSeveralThreadsAtOnceAllGiveTheRightBins)
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ (wrong[(size_t) t], 0) << "thread " << t;
 }
+
+#if JUCE_DSP_USE_STATIC_FFTW
+namespace merok { extern const char* const fftWisdom; }
+
+TEST (RealFft, theBuiltInWisdomIsTakenAndNamesThePlansFftwEstimatesFromScratch)
+{
+    const auto planText = [] (int order)
+    {
+        const auto plan = merok::planRealForwardTransform (order);
+        char* text = fftwf_sprint_plan (plan);
+        std::string result (text != nullptr ? text : "");
+        std::free (text);
+        fftwf_destroy_plan (plan);
+        return result;
+    };
+
+    for (int order : merok::trackerFftOrders)
+    {
+        fftwf_forget_wisdom();
+        const auto fromScratch = planText (order);
+
+        fftwf_forget_wisdom();
+        ASSERT_EQ (fftwf_import_wisdom_from_string (merok::fftWisdom), 1) << "the wisdom was made by another FFTW or CPU";
+        EXPECT_EQ (planText (order), fromScratch) << "order " << order;
+    }
+}
+#endif
