@@ -1,14 +1,16 @@
-// The forward real transforms the trackers run, on whichever engine juce::dsp::FFT was built
-// with (FFTW by default; configure with -DARDIX_USE_FFTW=OFF for JUCE's fallback).
+// The forward real transforms the trackers run: on FFTW by default, on JUCE's fallback engine
+// when configured with -DARDIX_USE_FFTW=OFF.
 
-#include <juce_dsp/juce_dsp.h>
+#include "analysis/RealFft.h"
+
+#include <juce_core/juce_core.h>
 
 #include <benchmark/benchmark.h>
 
 static void fftForwardReal (benchmark::State& state)
 {
     const int order = (int) state.range (0);
-    juce::dsp::FFT fft (order);
+    merok::RealFft fft (order);
     std::vector<float> data ((size_t) (2 << order), 0.0f);
     juce::Random random (1);
 

@@ -28,7 +28,7 @@ void Tracker::prepare (double newSampleRate)
     decimation = juce::jmax (1, (int) std::lround (sampleRate / 11025.0));
     decimatedRate = sampleRate / decimation;
 
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    fft = std::make_unique<RealFft> (fftOrder);
     // Before the first hop the older half of the frame is the silence of an empty ring.
     frames.assign ((size_t) fftSize * 4, 0.0f);
     filling = frames.data();

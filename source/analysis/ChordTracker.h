@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChordDecision.h"
+#include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -118,7 +119,7 @@ private:
     double sampleRate = 44100.0;
     double decimatedRate = 11025.0;
     int decimation = 4;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<RealFft> fft;
     std::vector<float> window;
     // Two frames of fftSize windowed samples, each with room for the FFT's in-place result.
     std::vector<float> frames;

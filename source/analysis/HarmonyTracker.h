@@ -2,6 +2,7 @@
 
 #include "FrameHandOff.h"
 #include "KeyDecision.h"
+#include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -90,7 +91,7 @@ private:
     float tuningCents = 0.0f;
     int sliceCount = 0;
 
-    juce::dsp::FFT fft { fftOrder };
+    RealFft fft { fftOrder };
     std::vector<float> window, ring, frame, fftData, magnitudes;
     int writePos = 0;
     int hopCount = 0;

@@ -2,6 +2,7 @@
 
 #include "KWeighting.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace merok
@@ -36,32 +37,31 @@ public:
     void process (const float* leftIn, const float* rightIn, int n, bool playing, std::int64_t timeInSamples,
                   Publish&& publish) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        // In runs of samples that share a cell: the filters then run without a test per sample.
+        for (int i = 0; i < n;)
         {
             const std::int64_t position = playing ? timeInSamples + i : -1;
             const std::int64_t cell = position >= 0 ? position / cellSamples : -1;
+            const std::int64_t cellEnd = ! playing ? n - i : position < 0 ? -position : (cell + 1) * cellSamples - position;
+            const int run = (int) std::min<std::int64_t> (n - i, cellEnd);
 
-            const double kL = left.process (leftIn[i]);
-            const double kR = right.process (rightIn[i]);
-            const double e = kL * kL + kR * kR;
-
-            if (cell == currentCell)
+            if (cell != currentCell)
             {
-                sumSquares += e;
-                ++count;
-                continue;
+                if (currentCell >= 0 && count >= minimumSamples)
+                {
+                    lastCell = currentCell;
+                    lastPower = (float) (sumSquares / count);
+                    publish (lastCell, lastPower);
+                }
+
+                currentCell = cell;
+                sumSquares = 0.0;
+                count = 0;
             }
 
-            if (currentCell >= 0 && count >= minimumSamples)
-            {
-                lastCell = currentCell;
-                lastPower = (float) (sumSquares / count);
-                publish (lastCell, lastPower);
-            }
-
-            currentCell = cell;
-            sumSquares = e;
-            count = 1;
+            sumSquares = weightedSumOfSquares (leftIn + i, rightIn + i, run, sumSquares);
+            count += run;
+            i += run;
         }
     }
 
@@ -69,6 +69,21 @@ public:
     float lastPower = 0.0f;
 
 private:
+    /** Runs the filters over n samples and adds the squares of both outputs, one sample after the other, to `sum`. */
+    double weightedSumOfSquares (const float* leftIn, const float* rightIn, int n, double sum) noexcept
+    {
+        auto l = left, r = right;   // in registers for the run
+        for (int i = 0; i < n; ++i)
+        {
+            const double kL = l.process (leftIn[i]);
+            const double kR = r.process (rightIn[i]);
+            sum += kL * kL + kR * kR;
+        }
+        left = l;
+        right = r;
+        return sum;
+    }
+
     KWeighting left, right;
     double sumSquares = 0.0;
     int count = 0;

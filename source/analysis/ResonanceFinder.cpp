@@ -8,7 +8,7 @@ void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Fil
 {
     if (fft == nullptr)
     {
-        fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+        fft = std::make_unique<RealFft> (fftOrder);
         accumBuffer.assign (2 * (size_t) frameSize, 0.0f);
         powerSum.assign ((size_t) frameSize / 2 + 1, 0.0);
         accumFill = 0;

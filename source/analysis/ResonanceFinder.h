@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BeatQueue.h"
+#include "RealFft.h"
 #include "ResonanceSearch.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -37,7 +38,7 @@ public:
 private:
     void addFrame();
 
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<RealFft> fft;
     std::vector<float> accumBuffer;    // the frame being filled, then the transform's work space
     int accumFill = 0;
     std::vector<double> powerSum;      // bins 0..8192

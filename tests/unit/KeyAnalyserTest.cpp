@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace ardix::analyse
@@ -191,6 +192,76 @@ TEST_F (KeyAnalyser, ReadsEveryFormatFromItsContent)
 
         const auto analysis = analyseAudio (audio->samples, audio->sampleRate, 4096);
         EXPECT_EQ (analysis.summary.keyCode, 9) << c.name << ": A major expected";
+    }
+}
+
+TEST (AudioFileDecoding, PiecesOfAnySizeMakeTheWholeFileWithNonFiniteSamplesSilencedAndChannelsMixed)
+{
+    ardix::test::TempFolder temp;
+    constexpr int frames = 70001;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    for (int channels : { 1, 2, 3 })
+    {
+        // A float file: a ramp per channel with a NaN, infinities and a huge finite value in it.
+        std::vector<float> interleaved ((size_t) frames * (size_t) channels);
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                interleaved[(size_t) (i * channels + ch)] = (float) ((i * 7 + ch * 1001) % 2000 - 1000) / 1000.0f;
+        interleaved[100] = nan;
+        interleaved[(size_t) (40000 * channels)] = inf;
+        interleaved[(size_t) (40001 * channels + channels - 1)] = -inf;
+        interleaved[(size_t) (50000 * channels)] = 3.0e38f;
+
+        const int outChannels = channels <= 2 ? channels : 1;
+        std::vector<std::vector<float>> expected ((size_t) outChannels, std::vector<float> ((size_t) frames));
+        for (int i = 0; i < frames; ++i)
+        {
+            const float* frame = interleaved.data() + (size_t) (i * channels);
+            if (channels <= 2)
+                for (int ch = 0; ch < channels; ++ch)
+                    expected[(size_t) ch][(size_t) i] = std::isfinite (frame[ch]) ? frame[ch] : 0.0f;
+            else
+            {
+                float sum = 0.0f;
+                for (int ch = 0; ch < channels; ++ch)
+                    sum += frame[ch];
+                const float mean = sum * (1.0f / (float) channels);
+                expected[0][(size_t) i] = std::isfinite (mean) ? mean : 0.0f;
+            }
+        }
+
+        const auto file = temp.folder.getChildFile (juce::String (channels) + ".wav");
+        SF_INFO info { 0, 44100, channels, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0 };
+        SNDFILE* out = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (out, nullptr);
+        ASSERT_EQ (sf_writef_float (out, interleaved.data(), frames), frames);
+        sf_close (out);
+
+        for (int pieceSize : { 1, 1000, 4096, 1 << 20 })
+        {
+            const auto what = std::to_string (channels) + " channels in pieces of " + std::to_string (pieceSize);
+            juce::String error;
+            auto decoder = AudioDecoder::openFile (file.getFullPathName(), error);
+            ASSERT_NE (decoder, nullptr) << what << ": " << error;
+            EXPECT_EQ (decoder->fileChannels(), channels);
+            ASSERT_EQ (decoder->channels(), outChannels);
+
+            std::vector<std::vector<float>> got ((size_t) outChannels);
+            juce::AudioBuffer<float> piece;
+            while (decoder->read (piece, pieceSize))
+            {
+                ASSERT_LE (piece.getNumSamples(), pieceSize) << what;
+                for (int ch = 0; ch < outChannels; ++ch)
+                    got[(size_t) ch].insert (got[(size_t) ch].end(), piece.getReadPointer (ch), piece.getReadPointer (ch) + piece.getNumSamples());
+            }
+
+            EXPECT_EQ (decoder->framesDecoded(), frames) << what;
+            EXPECT_TRUE (decoder->readError().isEmpty()) << what;
+            EXPECT_TRUE (decoder->warnings().isEmpty()) << what;
+            for (int ch = 0; ch < outChannels; ++ch)
+                EXPECT_TRUE (got[(size_t) ch] == expected[(size_t) ch]) << what << ", channel " << ch;
+        }
     }
 }
 

@@ -4,54 +4,134 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ardix::analyse
 {
 
+/** The file as libsndfile's virtual file: a regular file is read where libsndfile asks, anything
+    else (a pipe, a device) is read to its end first; either way libsndfile never sees more than
+    there is. */
+struct AudioDecoder::Bytes
+{
+    const unsigned char* memory = nullptr;   // the whole file in memory, or
+    int fd = -1;                              // a regular file, read as asked
+    bool ownsFd = false;
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+    int readErrno = 0;
+    std::vector<unsigned char> held;          // what a pipe or a device gave
+
+    ~Bytes()
+    {
+        if (ownsFd)
+            ::close (fd);
+    }
+
+    /** Reads a pipe or a device to its end: they have no size, and may only be read once. */
+    bool holdEverything (int from)
+    {
+        std::size_t used = 0;
+        while (true)
+        {
+            if (held.size() - used < (1 << 16))
+                held.resize (held.size() + (1 << 20));
+            const auto n = ::read (from, held.data() + used, held.size() - used);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                readErrno = errno;
+                return false;
+            }
+            if (n == 0)
+                break;
+            used += (std::size_t) n;
+        }
+        held.resize (used);
+        memory = held.data();
+        size = (sf_count_t) used;
+        return true;
+    }
+
+    static Bytes& of (void* user) { return *static_cast<Bytes*> (user); }
+
+    static sf_count_t length (void* user) { return of (user).size; }
+
+    static sf_count_t seek (sf_count_t offset, int whence, void* user)
+    {
+        auto& f = of (user);
+        const sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? f.size : 0;
+        if ((offset > 0 && base > f.size - offset) || base + offset < 0)
+            return -1;
+        f.position = base + offset;
+        return f.position;
+    }
+
+    static sf_count_t read (void* destination, sf_count_t count, void* user)
+    {
+        auto& f = of (user);
+        const auto wanted = juce::jlimit<sf_count_t> (0, f.size - f.position, count);
+        sf_count_t done = 0;
+
+        if (f.memory != nullptr)
+        {
+            if (wanted > 0)
+                std::memcpy (destination, f.memory + f.position, (size_t) wanted);
+            done = wanted;
+        }
+        else
+        {
+            // A file cut short while it is read simply ends early.
+            while (done < wanted)
+            {
+                const auto n = ::pread (f.fd, static_cast<char*> (destination) + done, (size_t) (wanted - done), f.position + done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    f.readErrno = errno;
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+        }
+
+        f.position += done;
+        return done;
+    }
+
+    static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell (void* user) { return of (user).position; }
+};
+
+struct AudioDecoder::Stream
+{
+    Bytes bytes;
+    SNDFILE* file = nullptr;
+    SF_INFO info {};
+    sf_count_t decoded = 0;
+    sf_count_t limit = 0;
+    std::vector<float> interleaved;
+
+    ~Stream()
+    {
+        if (file != nullptr)
+            sf_close (file);
+    }
+};
+
 namespace
 {
-    /** The bytes as libsndfile's virtual file: it never sees more than there is. */
-    struct MemoryFile
-    {
-        const unsigned char* data;
-        sf_count_t size;
-        sf_count_t position = 0;
-
-        static MemoryFile& of (void* user) { return *static_cast<MemoryFile*> (user); }
-
-        static sf_count_t length (void* user) { return of (user).size; }
-
-        static sf_count_t seek (sf_count_t offset, int whence, void* user)
-        {
-            auto& f = of (user);
-            const sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? f.size : 0;
-            if ((offset > 0 && base > f.size - offset) || base + offset < 0)
-                return -1;
-            f.position = base + offset;
-            return f.position;
-        }
-
-        static sf_count_t read (void* destination, sf_count_t count, void* user)
-        {
-            auto& f = of (user);
-            const auto n = juce::jlimit<sf_count_t> (0, f.size - f.position, count);
-            if (n > 0)
-                std::memcpy (destination, f.data + f.position, (size_t) n);
-            f.position += n;
-            return n;
-        }
-
-        static sf_count_t write (const void*, sf_count_t, void*) { return 0; }
-        static sf_count_t tell (void* user) { return of (user).position; }
-    };
-
     juce::String durationText (double seconds) { return juce::String (seconds, 1) + " s"; }
+
+    juce::String errnoText (int error) { return juce::String (std::strerror (error)); }
 
     /** libsndfile quietly shortens a WAV or AIFF whose header promises more audio than the
         file holds; its log is where that shows ("data : 2304000 (should be 767970)"). */
@@ -84,148 +164,197 @@ namespace
         }
         return false;
     }
+
+    /** A float file can hold infinities and NaNs: they would poison every result, and count as silence. */
+    float finiteOrSilence (float x) noexcept
+    {
+        return std::abs (x) <= FLT_MAX ? x : 0.0f;
+    }
+}
+
+AudioDecoder::AudioDecoder (std::unique_ptr<Stream> s) : stream (std::move (s)) {}
+AudioDecoder::~AudioDecoder() = default;
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open (std::unique_ptr<Stream> s, juce::String& error)
+{
+    SF_VIRTUAL_IO io { Bytes::length, Bytes::seek, Bytes::read, Bytes::write, Bytes::tell };
+    s->file = sf_open_virtual (&io, SFM_READ, &s->info, &s->bytes);
+
+    if (s->file == nullptr)
+    {
+        error = s->bytes.readErrno != 0 ? "cannot read: " + errnoText (s->bytes.readErrno)
+              : s->bytes.size == 0      ? juce::String ("the file is empty")
+                                        : juce::String ("not an audio file that can be read");
+        return nullptr;
+    }
+
+    const auto& info = s->info;
+    if (info.channels < 1 || info.channels > 1024 || info.samplerate < 1000 || info.samplerate > 768000)
+    {
+        error = "unusable audio (" + juce::String (info.channels) + " channels at " + juce::String (info.samplerate) + " Hz)";
+        return nullptr;
+    }
+
+    s->limit = (sf_count_t) (longestDecodedSeconds * info.samplerate);
+    return std::unique_ptr<AudioDecoder> (new AudioDecoder (std::move (s)));
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::openBytes (const void* data, std::size_t size, juce::String& error)
+{
+    auto s = std::make_unique<Stream>();
+    s->bytes.memory = static_cast<const unsigned char*> (data);
+    s->bytes.size = (sf_count_t) size;
+    return open (std::move (s), error);
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::openFile (const juce::String& path, juce::String& error)
+{
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = errnoText (errno).toLowerCase();
+        return nullptr;
+    }
+
+    auto s = std::make_unique<Stream>();
+    auto& bytes = s->bytes;
+    bytes.fd = fd;
+    bytes.ownsFd = ! standardInput;
+
+    // A regular file's size is known: it is read as libsndfile goes. Pipes and devices have
+    // none, and are read to their end first, as is standard input from where it stands.
+    struct stat status {};
+    if (! standardInput && fstat (fd, &status) == 0 && S_ISREG (status.st_mode))
+        bytes.size = (sf_count_t) status.st_size;
+    else if (! bytes.holdEverything (fd))
+    {
+        error = "cannot read: " + errnoText (bytes.readErrno);
+        return nullptr;
+    }
+
+    return open (std::move (s), error);
+}
+
+double AudioDecoder::sampleRate() const noexcept { return stream->info.samplerate; }
+int AudioDecoder::fileChannels() const noexcept  { return stream->info.channels; }
+int AudioDecoder::channels() const noexcept      { return stream->info.channels <= 2 ? stream->info.channels : 1; }
+juce::int64 AudioDecoder::framesDecoded() const noexcept { return stream->decoded; }
+
+bool AudioDecoder::read (juce::AudioBuffer<float>& piece, int maxFrames)
+{
+    auto& s = *stream;
+    const int fileChannels = s.info.channels;
+    const auto wanted = juce::jmin<sf_count_t> (maxFrames, s.limit - s.decoded);
+
+    if (wanted > (sf_count_t) s.interleaved.size() / fileChannels)
+        s.interleaved.resize ((size_t) wanted * (size_t) fileChannels);
+
+    const auto n = wanted > 0 ? sf_readf_float (s.file, s.interleaved.data(), wanted) : 0;
+    piece.setSize (channels(), (int) juce::jmax<sf_count_t> (0, n), false, false, true);
+    if (n <= 0)
+        return false;
+
+    const auto* in = s.interleaved.data();
+    if (fileChannels == 1)
+    {
+        auto* mono = piece.getWritePointer (0);
+        for (sf_count_t i = 0; i < n; ++i)
+            mono[i] = finiteOrSilence (in[i]);
+    }
+    else if (fileChannels == 2)
+    {
+        auto* left = piece.getWritePointer (0);
+        auto* right = piece.getWritePointer (1);
+        for (sf_count_t i = 0; i < n; ++i)
+        {
+            left[i] = finiteOrSilence (in[2 * i]);
+            right[i] = finiteOrSilence (in[2 * i + 1]);
+        }
+    }
+    else
+    {
+        // Every channel counts: music may live in any of them.
+        auto* mono = piece.getWritePointer (0);
+        const float gain = 1.0f / (float) fileChannels;
+        for (sf_count_t i = 0; i < n; ++i)
+        {
+            float sum = 0.0f;
+            for (int ch = 0; ch < fileChannels; ++ch)
+                sum += in[i * fileChannels + ch];
+            mono[i] = finiteOrSilence (sum * gain);
+        }
+    }
+
+    s.decoded += n;
+    return true;
+}
+
+juce::String AudioDecoder::readError() const
+{
+    return stream->bytes.readErrno != 0 ? "cannot read: " + errnoText (stream->bytes.readErrno) : juce::String();
+}
+
+juce::StringArray AudioDecoder::warnings() const
+{
+    const auto& s = *stream;
+    const double seconds = (double) s.decoded / s.info.samplerate;
+
+    if (s.decoded >= s.limit)
+        return { "only the first " + durationText (seconds) + " are analysed" };
+    if (s.info.frames > s.decoded && s.info.frames != SF_COUNT_MAX)
+        return { "the file holds " + durationText (seconds) + " of audio, its header claims "
+                 + durationText ((double) s.info.frames / s.info.samplerate) + ": cut short or damaged" };
+    if (headerPromisedMore (s.file))
+        return { "the file holds " + durationText (seconds) + " of audio, less than its header claims: cut short or damaged" };
+    return {};
+}
+
+namespace
+{
+    /** Every piece of the decoder's audio in one buffer. */
+    std::optional<DecodedAudio> decodeWhole (std::unique_ptr<AudioDecoder> decoder, juce::String& error)
+    {
+        if (decoder == nullptr)
+            return std::nullopt;
+
+        DecodedAudio audio;
+        audio.sampleRate = decoder->sampleRate();
+        audio.fileChannels = decoder->fileChannels();
+
+        std::vector<std::vector<float>> channels ((size_t) decoder->channels());
+        juce::AudioBuffer<float> piece;
+        while (decoder->read (piece, 1 << 16))
+            for (size_t ch = 0; ch < channels.size(); ++ch)
+                channels[ch].insert (channels[ch].end(), piece.getReadPointer ((int) ch), piece.getReadPointer ((int) ch) + piece.getNumSamples());
+
+        audio.samples.setSize ((int) channels.size(), (int) decoder->framesDecoded());
+        for (size_t ch = 0; ch < channels.size(); ++ch)
+            audio.samples.copyFrom ((int) ch, 0, channels[ch].data(), (int) channels[ch].size());
+
+        if (const auto why = decoder->readError(); why.isNotEmpty())
+        {
+            error = why;
+            return std::nullopt;
+        }
+        if (decoder->framesDecoded() == 0)
+        {
+            error = "the file holds no audio";
+            return std::nullopt;
+        }
+        audio.warnings = decoder->warnings();
+        return audio;
+    }
 }
 
 std::optional<DecodedAudio> decodeAudio (const void* bytes, std::size_t size, juce::String& error)
 {
-    MemoryFile memory { static_cast<const unsigned char*> (bytes), (sf_count_t) size };
-    SF_VIRTUAL_IO io { MemoryFile::length, MemoryFile::seek, MemoryFile::read, MemoryFile::write, MemoryFile::tell };
-    SF_INFO info {};
-
-    SNDFILE* file = sf_open_virtual (&io, SFM_READ, &info, &memory);
-    if (file == nullptr)
-    {
-        error = size == 0 ? juce::String ("the file is empty") : juce::String ("not an audio file that can be read");
-        return std::nullopt;
-    }
-
-    struct Closer { SNDFILE* f; ~Closer() { sf_close (f); } } closer { file };
-
-    if (info.channels < 1 || info.channels > 1024 || info.samplerate < 1000 || info.samplerate > 768000)
-    {
-        error = "unusable audio (" + juce::String (info.channels) + " channels at " + juce::String (info.samplerate) + " Hz)";
-        return std::nullopt;
-    }
-
-    DecodedAudio audio;
-    audio.sampleRate = info.samplerate;
-    audio.fileChannels = info.channels;
-
-    // The header's length is only a claim: room is made for what it says only as far as the
-    // bytes could hold it (no format here packs more than a few frames into a byte), and grows
-    // with what is really decoded.
-    const int channels = info.channels;
-    const int outChannels = channels <= 2 ? channels : 1;
-    const auto limit = (sf_count_t) (longestDecodedSeconds * info.samplerate);
-    const auto plausible = juce::jlimit<sf_count_t> (1, juce::jmin<sf_count_t> (limit, 4 * (sf_count_t) size + 1), info.frames);
-    constexpr int chunk = 16384;
-    std::vector<float> interleaved ((size_t) chunk * (size_t) channels);
-    auto& out = audio.samples;
-    out.setSize (outChannels, (int) plausible);
-    sf_count_t decoded = 0;
-
-    while (decoded < limit)
-    {
-        const auto n = sf_readf_float (file, interleaved.data(), juce::jmin<sf_count_t> (chunk, limit - decoded));
-        if (n <= 0)
-            break;
-
-        if (decoded + n > out.getNumSamples())
-            out.setSize (outChannels, (int) juce::jmin<sf_count_t> (limit, 2 * (decoded + n)), true, false, false);
-
-        const auto* in = interleaved.data();
-        if (channels == 1)
-            out.copyFrom (0, (int) decoded, in, (int) n);
-        else if (channels == 2)
-        {
-            auto* left = out.getWritePointer (0, (int) decoded);
-            auto* right = out.getWritePointer (1, (int) decoded);
-            for (sf_count_t i = 0; i < n; ++i)
-            {
-                left[i] = in[2 * i];
-                right[i] = in[2 * i + 1];
-            }
-        }
-        else
-        {
-            // Every channel counts: music may live in any of them.
-            auto* mono = out.getWritePointer (0, (int) decoded);
-            const float gain = 1.0f / (float) channels;
-            for (sf_count_t i = 0; i < n; ++i)
-            {
-                float sum = 0.0f;
-                for (int ch = 0; ch < channels; ++ch)
-                    sum += in[i * channels + ch];
-                mono[i] = sum * gain;
-            }
-        }
-        decoded += n;
-    }
-
-    if (decoded == 0)
-    {
-        error = "the file holds no audio";
-        return std::nullopt;
-    }
-    out.setSize (outChannels, (int) decoded, true, false, true);
-
-    // Non-finite samples (a float file can hold them) would poison every result: they count as silence.
-    for (int ch = 0; ch < outChannels; ++ch)
-        for (auto* s = out.getWritePointer (ch), *end = s + decoded; s != end; ++s)
-            if (! std::isfinite (*s))
-                *s = 0.0f;
-
-    const double seconds = (double) decoded / info.samplerate;
-    if (decoded >= limit)
-        audio.warnings.add ("only the first " + durationText (seconds) + " are analysed");
-    else if (info.frames > decoded && info.frames != SF_COUNT_MAX)
-        audio.warnings.add ("the file holds " + durationText (seconds) + " of audio, its header claims "
-                            + durationText ((double) info.frames / info.samplerate) + ": cut short or damaged");
-    else if (headerPromisedMore (file))
-        audio.warnings.add ("the file holds " + durationText (seconds) + " of audio, less than its header claims: cut short or damaged");
-
-    return audio;
+    return decodeWhole (AudioDecoder::openBytes (bytes, size, error), error);
 }
 
 std::optional<DecodedAudio> readAudioFile (const juce::String& path, juce::String& error)
 {
-    const bool standardInput = path == "-";
-    std::FILE* in = standardInput ? stdin : std::fopen (path.toRawUTF8(), "rb");
-    if (in == nullptr)
-    {
-        error = juce::String (std::strerror (errno)).toLowerCase();
-        return std::nullopt;
-    }
-
-    // Read to the end rather than trusting a size: pipes and devices have none, and a file
-    // may change while it is read. A regular file's size only makes room.
-    std::vector<unsigned char> bytes;
-    struct stat status {};
-    if (fstat (fileno (in), &status) == 0 && S_ISREG (status.st_mode))
-        bytes.reserve ((size_t) status.st_size + 1);
-
-    std::size_t used = 0;
-    while (true)
-    {
-        if (bytes.size() - used < (1 << 16))
-            bytes.resize (juce::jmax<std::size_t> (bytes.capacity(), used + (1 << 16)));
-        const auto n = std::fread (bytes.data() + used, 1, bytes.size() - used, in);
-        used += n;
-        if (n == 0)
-            break;
-    }
-    bytes.resize (used);
-    const bool failed = std::ferror (in) != 0;
-    const int readErrno = errno;
-    if (! standardInput)
-        std::fclose (in);
-
-    if (failed)
-    {
-        error = "cannot read: " + juce::String (std::strerror (readErrno));
-        return std::nullopt;
-    }
-    return decodeAudio (bytes.data(), bytes.size(), error);
+    return decodeWhole (AudioDecoder::openFile (path, error), error);
 }
 
 } // namespace ardix::analyse

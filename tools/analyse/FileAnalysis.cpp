@@ -3,8 +3,7 @@
 namespace ardix::analyse
 {
 
-Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
-                       const std::function<void (double)>& progress)
+Analysis analysePieces (double sampleRate, const PieceSource& nextPiece, const std::function<void (double)>& progress)
 {
     Analysis result;
     result.sampleRate = sampleRate;
@@ -14,29 +13,45 @@ Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate,
     events.chordChanged = [&] (double time, int chord) { result.chords.push_back ({ time, chord }); };
 
     OfflineRun run (sampleRate);
-    const int total = audio.getNumSamples();
-    const int progressEvery = (int) sampleRate * 10;
+    const auto progressEvery = (juce::int64) sampleRate * 10;
+    juce::int64 total = 0, sinceProgress = 0;
+    juce::AudioBuffer<float> piece;
 
-    for (int start = 0, sinceProgress = 0; start < total;)
+    while (nextPiece (piece))
     {
-        const int n = juce::jmin (pieceSize, total - start);
-        // A view of the audio, not a copy.
-        const juce::AudioBuffer<float> piece (const_cast<float* const*> (audio.getArrayOfReadPointers()),
-                                              audio.getNumChannels(), start, n);
         run.process (piece, events);
-        start += n;
-        sinceProgress += n;
+        total += piece.getNumSamples();
+        sinceProgress += piece.getNumSamples();
 
         if (progress && sinceProgress >= progressEvery)
         {
-            progress (start / sampleRate);
+            progress ((double) total / sampleRate);
             sinceProgress = 0;
         }
     }
     run.finish (events);
 
-    result.summary = summariseKeys (result.publications, total / sampleRate);
+    result.summary = summariseKeys (result.publications, (double) total / sampleRate);
     return result;
+}
+
+Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
+                       const std::function<void (double)>& progress)
+{
+    int start = 0;
+    const int total = audio.getNumSamples();
+
+    return analysePieces (sampleRate, [&] (juce::AudioBuffer<float>& piece)
+    {
+        if (start >= total)
+            return false;
+
+        // A view of the audio, not a copy.
+        const int n = juce::jmin (pieceSize, total - start);
+        piece.setDataToReferTo (const_cast<float* const*> (audio.getArrayOfReadPointers()), audio.getNumChannels(), start, n);
+        start += n;
+        return true;
+    }, progress);
 }
 
 } // namespace ardix::analyse

@@ -26,8 +26,16 @@ struct Analysis
     KeySummary summary;
 };
 
-/** Runs the plug-in's processor over the audio, fed in pieces of `pieceSize` frames (the
-    results do not depend on it). `progress`, when given, hears the seconds done now and then. */
+/** Gives the next piece of the audio (resizing `piece` to it, 1 or 2 channels); false at the end. */
+using PieceSource = std::function<bool (juce::AudioBuffer<float>& piece)>;
+
+/** Runs the plug-in's processor over the audio as the source gives it, piece by piece (the
+    results do not depend on the pieces' sizes). `progress`, when given, hears the seconds done
+    now and then. */
+Analysis analysePieces (double sampleRate, const PieceSource& nextPiece,
+                        const std::function<void (double secondsDone)>& progress = {});
+
+/** The same over audio in memory, fed in pieces of `pieceSize` frames. */
 Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
                        const std::function<void (double secondsDone)>& progress = {});
 

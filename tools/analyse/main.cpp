@@ -59,17 +59,26 @@ namespace
         }
         else
         {
+            // Decoded as the analysis goes: a whole file never sits in memory as samples.
             juce::String why;
-            auto audio = readAudioFile (input, why);
-            if (! audio)
+            const auto decoder = AudioDecoder::openFile (input, why);
+            if (decoder != nullptr)
+            {
+                result.fileChannels = decoder->fileChannels();
+                result.analysis = analysePieces (decoder->sampleRate(),
+                                                 [&] (juce::AudioBuffer<float>& piece) { return decoder->read (piece, options.pieceSize); },
+                                                 progress);
+                why = decoder->readError();
+                if (why.isEmpty() && decoder->framesDecoded() == 0)
+                    why = "the file holds no audio";
+            }
+            if (why.isNotEmpty())
             {
                 outcome.error = "cannot read '" + input + "': " + why;
                 return outcome;
             }
-            for (const auto& w : audio->warnings)
+            for (const auto& w : decoder->warnings())
                 outcome.warnings.add (result.source + ": " + w);
-            result.fileChannels = audio->fileChannels;
-            result.analysis = analyseAudio (audio->samples, audio->sampleRate, options.pieceSize, progress);
         }
         outcome.result = std::move (result);
         return outcome;
