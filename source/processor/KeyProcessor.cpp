@@ -36,14 +36,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout KeyProcessor::createParamete
     const juce::NormalisableRange<float> unit (0.0f, 1.0f);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (range ("voix_hz", "Voice (Hz)", 60.0f, 800.0f, voiceDefault, "Hz", 1, 200.0f),
-                std::make_unique<Bool> (juce::ParameterID { "bypass", 1 }, "Bypass", false),
-                std::make_unique<Bool> (juce::ParameterID { "duck", 1 }, "Duck", false),
-                pct ("duck_depth", "Duck depth", 0.6f),
-                std::make_unique<Bool> (juce::ParameterID { "pm_on", 1 }, "Premaster", false),
-                std::make_unique<Float> (juce::ParameterID { "pm_queue", 1 }, "Premaster 808 tail", unit, 0.0f),
-                std::make_unique<Float> (juce::ParameterID { "pm_qlen", 1 }, "Premaster tail length", unit, 0.3f),
-                std::make_unique<Float> (juce::ParameterID { "pm_eclat", 1 }, "Premaster sparkle", unit, 0.0f));
+    layout.add (range (ids::voiceHz, "Voice (Hz)", 60.0f, 800.0f, voiceDefault, "Hz", 1, 200.0f),
+                std::make_unique<Bool> (juce::ParameterID { ids::bypass, 1 }, "Bypass", false),
+                std::make_unique<Bool> (juce::ParameterID { ids::duck, 1 }, "Duck", false),
+                pct (ids::duckDepth, "Duck depth", 0.6f),
+                std::make_unique<Bool> (juce::ParameterID { ids::premasterOn, 1 }, "Premaster", false),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterTail, 1 }, "Premaster 808 tail", unit, 0.0f),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterTailLength, 1 }, "Premaster tail length", unit, 0.3f),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterSparkle, 1 }, "Premaster sparkle", unit, 0.0f));
     return layout;
 }
 
@@ -56,7 +56,7 @@ const std::vector<Preset>& KeyProcessor::presets() const
 void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
 {
     // A name the user gave on the panel wins over the host's track name.
-    if (apvts->state.getProperty ("link_name").toString().isNotEmpty())
+    if (apvts->state.getProperty (ids::linkName).toString().isNotEmpty())
         return;
 
     ProcessorBase::updateTrackProperties (properties);
@@ -64,7 +64,7 @@ void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
 
 void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    if (const auto saved = apvts->state.getProperty ("link_name").toString(); saved.isNotEmpty())
+    if (const auto saved = apvts->state.getProperty (ids::linkName).toString(); saved.isNotEmpty())
         setLinkName (saved);
 
     // The entry is claimed once; anew only if another instance took it over meanwhile.

@@ -30,7 +30,7 @@ ProcessorBase::~ProcessorBase()
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
 {
-    return apvts != nullptr ? apvts->getParameter ("bypass") : nullptr;
+    return apvts != nullptr ? apvts->getParameter (ids::bypass) : nullptr;
 }
 
 juce::String ProcessorBase::productWord() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StateIds.h"
 #include "Transport.h"
 #include "diag/Log.h"
 

@@ -203,8 +203,8 @@ TEST (StateBlob, malformedUtf8IsReadWithReplacementCharactersAndTheRestKept)
 
         const auto xml = merok::stateblob::read (blob.data(), (int) blob.size());
         ASSERT_NE (xml, nullptr) << c.text;
-        EXPECT_EQ (xml->getStringAttribute ("link_name"), c.name) << c.text;
-        EXPECT_EQ (xml->getStringAttribute ("uiZoom"), "1.5");
+        EXPECT_EQ (xml->getStringAttribute (merok::ids::linkName), c.name) << c.text;
+        EXPECT_EQ (xml->getStringAttribute (merok::ids::uiZoom), "1.5");
     }
 }
 
@@ -233,7 +233,7 @@ TEST (KeyProcessor, linkNameComesFromTheUserThenTheTrackThenTheEntry)
     EXPECT_EQ (unnamed.getLinkName(), "Key " + juce::String (unnamed.linkSlot + 1));   // entry 2 gives Key 3
 
     KeyProcessor named;
-    named.apvts->state.setProperty ("link_name", "Kick Bus", nullptr);
+    named.apvts->state.setProperty (merok::ids::linkName, "Kick Bus", nullptr);
     named.updateTrackProperties (bass);
     EXPECT_EQ (named.getLinkName(), "");
     named.prepareToPlay (44100.0, 512);
