@@ -87,7 +87,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     tracker.prepare (sampleRate);
     chords.prepare (sampleRate);
     // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
-    chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
+    chordLatency = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
     beatModule.prepare (sampleRate);
