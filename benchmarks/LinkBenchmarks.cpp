@@ -46,9 +46,9 @@ static void linkWritesPerBlock (benchmark::State& state)
     {
         merok::link::heartbeat (slot);
         merok::link::pushPeaks (slot, position, samples.data(), blockSize);
-        merok::link::prod::writeChordCell (slot, token, position / 512, 3);
-        merok::link::prod::writeChordCell (slot, token, position / 512 + 1, 3);
-        merok::link::prod::writePowerCell (slot, token, position / 512, 0.1f);
+        merok::link::prod::writeChordCell (slot, token, position / merok::link::prod::cellSamples, 3);
+        merok::link::prod::writeChordCell (slot, token, position / merok::link::prod::cellSamples + 1, 3);
+        merok::link::prod::writePowerCell (slot, token, position / merok::link::prod::cellSamples, 0.1f);
         position += blockSize;
     }
     state.counters["x_realtime"] = realtime();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ProductionLayout.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -13,7 +15,7 @@ struct Chunk
     std::int64_t cell;   // timeline cell of 512 samples; -1 while the host is stopped
 };
 
-constexpr int chunkCellSamples = 512;
+constexpr int chunkCellSamples = link::prod::cellSamples;   // settings are filed per production-link cell
 
 /** The chunk starting `offset` samples into a block of `numSamples`: while playing, up to the
     end of the 512-sample cell that holds it; while stopped, the rest of the block. */

@@ -21,6 +21,7 @@
 using namespace ardix::test;
 namespace w = ardix::test::wire;
 using merok::KeyProcessor;
+constexpr std::int64_t prodCell = merok::link::prod::cellSamples;
 
 namespace
 {
@@ -197,11 +198,11 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     for (std::size_t b = 0; b < blocks; ++b)
     {
         const auto from = (std::int64_t) (b * 512) - latency, to = from + 512;   // the audio the chord was found in
-        for (std::int64_t c = std::max<std::int64_t> (0, from) / 512; c * 512 < to; ++c)
+        for (std::int64_t c = std::max<std::int64_t> (0, from) / prodCell; c * prodCell < to; ++c)
             expectedChord[c] = chordOfBlock[b];
     }
 
-    const auto lastCell = end / 512 - 1;
+    const auto lastCell = end / prodCell - 1;
     const auto cells = rowsByFirstField (linkTool ({ "cells", slot, "0", std::to_string (lastCell + 5) }));
     const auto reference = referenceCellLoudness (left, right, 44100.0);
     ASSERT_GT (reference.size(), 200u);
@@ -223,7 +224,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     // And those are the music's chords: three quarters into each bar, that bar's triad.
     const char* chordOfBar[] { "D", "G", "A", "D", "D", "G", "A", "D" };
     for (int bar = 0; bar < 8; ++bar)
-        EXPECT_EQ (cells.at (std::to_string ((bar * 88200 + 66150) / 512))[2], chordOfBar[bar]) << "bar " << bar;
+        EXPECT_EQ (cells.at (std::to_string ((bar * 88200 + 66150) / prodCell))[2], chordOfBar[bar]) << "bar " << bar;
 
     p.setPlayHead (nullptr);
 }
