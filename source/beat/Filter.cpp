@@ -1,5 +1,7 @@
 #include "Filter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace merok::prodfilter
 
 namespace
 {
-    constexpr float pi = 3.1415927f;
+    constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float butterworthK1 = 1.847759f;    // the two sections of a 4th-order Butterworth
     constexpr float butterworthK2 = 0.7653669f;
     constexpr float presenceK = 1.0f / 0.7f;
@@ -48,7 +50,7 @@ void Filter::resetToRest() noexcept
 void Filter::update() noexcept
 {
     const auto sr = (float) sampleRate;
-    const float h = highPassHz > 20.5f ? highPassHz : 5.0f;
+    const float h = neutral::highPassOn (highPassHz) ? highPassHz : 5.0f;
 
     gHighPass = std::tan (pi * std::min (0.45f * sr, h) / sr);
     gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);

@@ -2,6 +2,8 @@
 
 #include "beat/BeatModule.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -58,7 +60,7 @@ inline std::vector<float> sine (double hz, double seconds, float amplitude = 0.5
 {
     std::vector<float> s ((size_t) (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * (double) i / rate);
+        s[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
     return s;
 }
 

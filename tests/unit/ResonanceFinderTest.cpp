@@ -27,7 +27,7 @@ namespace
         {
             double v = noise * (random.nextFloat() * 2.0f - 1.0f);
             for (auto [hz, amplitude] : tones)
-                v += amplitude * std::sin (2.0 * 3.141592653589793 * hz * (double) i / rate);
+                v += amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
             s[i] = (float) v;
         }
         return s;
@@ -236,7 +236,7 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
             continue;
 
         ++takenOver;
-        const float hz = std::atan (filter.gDip[0]) * (float) rate / 3.1415927f;
+        const float hz = std::atan (filter.gDip[0]) * (float) rate / juce::MathConstants<float>::pi;
         const float cut = (hz - 100.0f) / 100.0f;
         ASSERT_NEAR (filter.dipDepth[0], 1.0f - std::pow (10.0f, -cut / 20.0f), 2e-4f);
         for (size_t d = 1; d < 4; ++d)
@@ -259,6 +259,6 @@ TEST (DipHandOff, aNewSampleRateRetunesTheDipsInForce)
     filter.update();
 
     filter.prepare (96000.0);   // the finder publishes nothing new meanwhile
-    EXPECT_FLOAT_EQ (filter.gDip[0], std::tan (3.1415927f * 300.0f / 96000.0f));
+    EXPECT_FLOAT_EQ (filter.gDip[0], std::tan (juce::MathConstants<float>::pi * 300.0f / 96000.0f));
     EXPECT_GT (filter.dipDepth[0], 0.0f);
 }
