@@ -1,4 +1,5 @@
 #include "ResonanceFinder.h"
+#include "HannWindow.h"
 #include "beat/Filter.h"
 
 namespace merok
@@ -10,6 +11,7 @@ void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Fil
     {
         fft = std::make_unique<juce::dsp::FFT> (fftOrder);
         accumBuffer.assign (2 * (size_t) frameSize, 0.0f);
+        window = hannWindow (frameSize);
         powerSum.assign ((size_t) frameSize / 2 + 1, 0.0);
         accumFill = 0;
     }
@@ -51,7 +53,7 @@ void ResonanceFinder::addFrame()
         return;   // quieter than -60 dBFS RMS
 
     for (int n = 0; n < frameSize; ++n)
-        accumBuffer[(size_t) n] *= (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * n / frameSize));
+        accumBuffer[(size_t) n] *= window[(size_t) n];
     std::fill (accumBuffer.begin() + frameSize, accumBuffer.end(), 0.0f);
 
     fft->performRealOnlyForwardTransform (accumBuffer.data(), true);

@@ -39,6 +39,7 @@ private:
 
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> accumBuffer;    // the frame being filled, then the transform's work space
+    std::vector<float> window;
     int accumFill = 0;
     std::vector<double> powerSum;      // bins 0..8192
 };
