@@ -25,7 +25,7 @@ void BeatModule::prepare (double sampleRate) noexcept
     filter.prepare (sampleRate);
     glidePer16 = std::pow (filter.smoothing, (float) controlInterval);
     mixStep = (float) (1.0 / (0.03 * sampleRate));
-    holdSamples = (std::int32_t) (0.3 * sampleRate);
+    holdSamples = (std::int32_t) (holdSeconds * sampleRate);
 
     mix = 0.0f;
     idleSamples = holdSamples;
@@ -87,8 +87,7 @@ void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
     f.bell = glideLinear (f.bell, f.bellTarget, glidePer16);
     f.update();
 
-    const bool restful = targetsNeutral && f.highPassHz <= 20.5f && f.lowPassHz >= f.lowPassMax - 1.0f
-                      && f.presence <= 0.0001f && f.dips <= 0.0001f && f.bell <= 0.0001f;
+    const bool restful = targetsNeutral && neutral::filterAtRest (f.highPassHz, f.lowPassHz, f.lowPassMax, f.presence, f.dips, f.bell);
 
     idleSamples = restful ? idleSamples + controlInterval : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NeutralValues.h"
 #include "StateVariableStage.h"
 
 #include <array>
@@ -41,9 +42,9 @@ public:
     /** Writes a new dip set (frequencies in Hz, cuts in dB; 0 = no dip). [writer thread] */
     void publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept;
 
-    bool presenceOn() const noexcept { return presence > 0.0001f; }
-    bool bellOn() const noexcept { return bell > 0.0001f; }
-    bool dipsOn() const noexcept { return dips > 0.0001f; }
+    bool presenceOn() const noexcept { return neutral::isOn (presence); }
+    bool bellOn() const noexcept { return neutral::isOn (bell); }
+    bool dipsOn() const noexcept { return neutral::isOn (dips); }
 
     double sampleRate = 44100.0;
     float lowPassMax = 20000.0f;
