@@ -69,10 +69,12 @@ public:
     AutoGain autoGain;
     Ducking ducking;
 
+    static constexpr double holdSeconds = 0.3;   // at rest this long before it fades out
+
     float mix = 0.0f;          // 0 dry .. 1 processed
     float mixStep = 0.0f;
-    std::int32_t idleSamples = 13230;
-    std::int32_t holdSamples = 13230;
+    std::int32_t idleSamples = (std::int32_t) (holdSeconds * 44100.0);   // until prepare gives the rate
+    std::int32_t holdSamples = (std::int32_t) (holdSeconds * 44100.0);
 
 private:
     void processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept;
