@@ -41,7 +41,7 @@ namespace
         const juce::ScopedNoDenormals noDenormals;
         BeatModule module;
         module.prepare (rate);
-        module.filter.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+        module.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
 
         juce::Random random (1);
         std::vector<float> noiseLeft (blockSize), noiseRight (blockSize), left (blockSize), right (blockSize);

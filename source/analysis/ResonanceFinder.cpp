@@ -1,11 +1,10 @@
 #include "ResonanceFinder.h"
 #include "HannWindow.h"
-#include "beat/Filter.h"
 
 namespace merok
 {
 
-void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Filter& filter)
+std::optional<ResonanceSet> ResonanceFinder::tick (BeatQueue& queue, double sampleRate)
 {
     if (fft == nullptr)
     {
@@ -38,9 +37,10 @@ void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Fil
     if (framesAccepted >= framesPerAnalysis && framesAccepted - framesAtLastAnalysis >= framesPerAnalysis)
     {
         framesAtLastAnalysis = framesAccepted;
-        const auto found = findResonances (powerSum, sampleRate > 1000.0 ? sampleRate : 44100.0);
-        filter.publishDips (found.frequencyHz, found.cutDb);
+        return findResonances (powerSum, sampleRate > 1000.0 ? sampleRate : 44100.0);
     }
+
+    return std::nullopt;
 }
 
 void ResonanceFinder::addFrame()

@@ -22,15 +22,15 @@ namespace
 
 void BeatModule::prepare (double sampleRate) noexcept
 {
-    filter.prepare (sampleRate);
-    glidePer16 = std::pow (filter.smoothing, (float) controlInterval);
+    chain.prepare (sampleRate);
+    glidePer16 = std::pow (chain.smoothing, (float) controlInterval);
     mixStep = (float) (1.0 / (0.03 * sampleRate));
     holdSamples = (std::int32_t) (holdSeconds * sampleRate);
 
     mix = 0.0f;
     idleSamples = holdSamples;
     autoGain.prepare (sampleRate);
-    ducking.prepare (sampleRate);
+    duck.prepare (sampleRate);
 }
 
 void BeatModule::processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept
@@ -42,17 +42,17 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
         dose.dips += (double) length * targets.dipsDose;
     }
 
-    filter.highPassTarget = targets.highPassHz;
-    filter.lowPassTarget = targets.lowPassHz;
-    filter.presenceTarget = targets.presence;
-    filter.dipsTarget = targets.dips;
-    filter.bellHz = targets.bellHz;
-    filter.bellTarget = targets.bell;
+    chain.highPassTarget = targets.highPassHz;
+    chain.lowPassTarget = targets.lowPassHz;
+    chain.presenceTarget = targets.presence;
+    chain.dipsTarget = targets.dips;
+    chain.bellHz = targets.bellHz;
+    chain.bellTarget = targets.bell;
 
     float* left = block.left + offset;
     float* right = block.right != nullptr ? block.right + offset : nullptr;
 
-    const bool targetsNeutral = filterTargetsNeutral (targets, filter.lowPassMax);
+    const bool targetsNeutral = filterTargetsNeutral (targets, chain.lowPassMax);
     bool runFilter = true;
     if (mix <= 0.0f)
     {
@@ -63,7 +63,7 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
         }
         else
         {
-            filter.resetToRest();
+            chain.resetToRest();
             autoGain.reset();
         }
     }
@@ -71,15 +71,15 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
     if (runFilter)
         filterChunk (left, right, length, targetsNeutral);
 
-    const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / filter.sampleRate;
-    ducking.process (left, right, length,
+    const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / chain.sampleRate;
+    duck.process (left, right, length,
                      { targets.duckDepthDb, targets.duckPeriod, targets.duckShape, targets.duckStereoOffset },
                      startPpq, block.bpm);
 }
 
 void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 {
-    auto& f = filter;
+    auto& f = chain;
     f.highPassHz = glideLog (f.highPassHz, f.highPassTarget, glidePer16);
     f.lowPassHz = glideLog (f.lowPassHz, f.lowPassTarget, glidePer16);
     f.presence = glideLinear (f.presence, f.presenceTarget, glidePer16);
@@ -106,7 +106,7 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
             mix = std::max (0.0f, mix - mixStep);
 
         const float xLeft = left[i];
-        const float yLeft = filter.process (0, xLeft);
+        const float yLeft = chain.process (0, xLeft);
 
         if (right == nullptr)
         {
@@ -116,7 +116,7 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
         }
 
         const float xRight = right[i];
-        const float yRight = filter.process (1, xRight);
+        const float yRight = chain.process (1, xRight);
         const float threshold = autoGain.advance (std::max (std::abs (xLeft), std::abs (xRight)),
                                                   std::max (std::abs (yLeft), std::abs (yRight)));
         left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;

@@ -68,22 +68,12 @@ void Filter::update() noexcept
 
 void Filter::takeOverDips() noexcept
 {
-    const auto seq = dipSeq.load (std::memory_order_acquire);
-    if ((seq & 1) != 0 || seq == lastDipSeq)
-        return;
+    DipRecord::Dips taken;
+    if (! dipHandOff.takeNewer (lastDipSeq, taken))
+        return;   // nothing new, or a writer is inside: the next update() tries again
 
-    std::array<float, numDips> freq, gain;
-    for (int i = 0; i < numDips; ++i)
-    {
-        freq[(size_t) i] = dipFreqHz[(size_t) i].load (std::memory_order_relaxed);
-        gain[(size_t) i] = dipGainDb[(size_t) i].load (std::memory_order_relaxed);
-    }
-
-    std::atomic_thread_fence (std::memory_order_acquire);
-    if (dipSeq.load (std::memory_order_relaxed) != seq)
-        return;   // torn by a writer: the next update() tries again
-
-    lastDipSeq = seq;
+    const auto& freq = taken.frequencyHz;
+    const auto& gain = taken.cutDb;
     const auto sr = (float) sampleRate;
 
     for (size_t i = 0; i < (size_t) numDips; ++i)
@@ -96,16 +86,7 @@ void Filter::takeOverDips() noexcept
 
 void Filter::publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept
 {
-    dipSeq.fetch_add (1, std::memory_order_acq_rel);   // odd: inside
-    std::atomic_thread_fence (std::memory_order_release);
-
-    for (size_t i = 0; i < (size_t) numDips; ++i)
-    {
-        dipFreqHz[i].store (frequenciesHz[i], std::memory_order_relaxed);
-        dipGainDb[i].store (cutsDb[i], std::memory_order_relaxed);
-    }
-
-    dipSeq.fetch_add (1, std::memory_order_release);   // even: stable
+    dipHandOff.publish ({ frequenciesHz, cutsDb });
 }
 
 float Filter::process (int channel, float x) noexcept

@@ -265,7 +265,7 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
         block.ppqAtBlockStart = transport.ppqAtBlockStart;
         block.bpm = transport.bpm;
 
-        const auto& filter = beatModule.filter;
+        const auto& filter = beatModule.filter();
         prodfilter::BeatDose dose;
         active = beatModule.process (block, [&] (juce::int64 cell)
         {
@@ -279,13 +279,14 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
     }
 
     beatActive.store (active);
-    beatLowPassHz.store (beatModule.filter.lowPassHz);
-    beatHighPassHz.store (beatModule.filter.highPassHz);
+    beatLowPassHz.store (beatModule.filter().lowPassHz);
+    beatHighPassHz.store (beatModule.filter().highPassHz);
 }
 
 void KeyProcessor::timerCallback()
 {
-    resonanceFinder.tick (beatQueue, getSampleRate(), beatModule.filter);
+    if (const auto found = resonanceFinder.tick (beatQueue, getSampleRate()))
+        beatModule.publishDips (found->frequencyHz, found->cutDb);
 }
 
 //==============================================================================

@@ -44,7 +44,7 @@ struct BeatRun
     /** The neutral targets with `change` applied, as a controller would ask all along. */
     std::function<merok::prodfilter::ChunkTargets (std::int64_t)> asking (const std::function<void (merok::prodfilter::ChunkTargets&)>& change) const
     {
-        auto t = merok::prodfilter::neutralTargets (module.filter.lowPassMax);
+        auto t = merok::prodfilter::neutralTargets (module.filter().lowPassMax);
         t.active = true;
         change (t);
         return [t] (std::int64_t) { return t; };

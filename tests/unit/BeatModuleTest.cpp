@@ -35,13 +35,13 @@ TEST (BeatModule, neutralTargetsLeaveTheAudioBitForBitAndRunNoFilter)
     auto left = sine (440.0, 0.5), right = sine (97.0, 0.5);
     const auto dryLeft = left, dryRight = right;
 
-    const bool active = run.run (left, right, [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter.lowPassMax); });
+    const bool active = run.run (left, right, [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); });
 
     EXPECT_FALSE (active);
     EXPECT_EQ (left, dryLeft);
     EXPECT_EQ (right, dryRight);
     EXPECT_FALSE (run.module.engaged());
-    EXPECT_EQ (run.module.filter.states[0][0], 0.0f);   // the chain never ran
+    EXPECT_EQ (run.module.filter().states[0][0], 0.0f);   // the chain never ran
 }
 
 TEST (BeatModule, highPassAt200HzHasTheFourthOrderButterworthMagnitude)
@@ -84,7 +84,7 @@ TEST (BeatModule, resonanceDipsFromTheHandOffCutAtTheirFrequencies)
     auto measure = [&] (double hz)
     {
         BeatRun r;
-        r.module.filter.publishDips ({ 200.0f, 400.0f, 0.0f, 0.0f }, { 6.0f, 3.0f, 0.0f, 0.0f });
+        r.module.publishDips ({ 200.0f, 400.0f, 0.0f, 0.0f }, { 6.0f, 3.0f, 0.0f, 0.0f });
         auto left = sine (hz, 0.8), right = left;
         const auto dry = left;
         r.run (left, right, r.asking (dipsOn));
@@ -104,12 +104,12 @@ TEST (BeatModule, engagementGlidesTheCornerWithA30msTimeConstant)
     run.run (left, right, run.asking ([] (ChunkTargets& t) { t.highPassHz = 200.0f; }));
 
     // After one time constant the log distance from 20 Hz to 200 Hz is down to 1/e.
-    EXPECT_NEAR (run.module.filter.highPassHz, 200.0 * std::pow (0.1, std::exp (-1.0)), 4.0);
-    EXPECT_FLOAT_EQ (run.module.mix, 1.0f);
+    EXPECT_NEAR (run.module.filter().highPassHz, 200.0 * std::pow (0.1, std::exp (-1.0)), 4.0);
+    EXPECT_FLOAT_EQ (run.module.mixAmount(), 1.0f);
 
     auto more = sine (1000.0, 0.3), moreRight = more;
     run.run (more, moreRight, run.asking ([] (ChunkTargets& t) { t.highPassHz = 200.0f; }));
-    EXPECT_NEAR (run.module.filter.highPassHz, 200.0, 0.1);
+    EXPECT_NEAR (run.module.filter().highPassHz, 200.0, 0.1);
 }
 
 TEST (BeatModule, releasesAfterTheHoldAndThenPassesTheAudioBitForBit)
@@ -119,7 +119,7 @@ TEST (BeatModule, releasesAfterTheHoldAndThenPassesTheAudioBitForBit)
     run.run (left, right, run.asking ([] (ChunkTargets& t) { t.presence = 1.0f; t.lowPassHz = 3000.0f; }));
     ASSERT_TRUE (run.module.engaged());
 
-    const auto neutral = [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter.lowPassMax); };
+    const auto neutral = [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); };
     auto tail = sine (300.0, 0.3), tailRight = tail;
     run.run (tail, tailRight, neutral);
     EXPECT_TRUE (run.module.engaged()) << "the 0.3 s hold has not passed yet";
@@ -210,7 +210,7 @@ TEST (BeatModule, stoppingTheHostBringsTheLevelBackToZeroDb)
     EXPECT_LT (stopped.front(), 0.5f);
     EXPECT_NEAR (stopped[(size_t) (0.1 * BeatRun::rate)], 0.5f, 0.5f * 0.01f);   // 5 time constants of 20 ms
     EXPECT_EQ (stopped.back(), 0.5f);
-    EXPECT_FLOAT_EQ (run.module.ducking.duckDepth, 0.0f);
+    EXPECT_FLOAT_EQ (run.module.ducking().duckDepth, 0.0f);
 }
 
 TEST (BeatModule, monoBlocksAreProcessedOnChannelZeroAlone)
@@ -221,14 +221,14 @@ TEST (BeatModule, monoBlocksAreProcessedOnChannelZeroAlone)
     run.run (left, none, run.asking ([] (ChunkTargets& t) { t.highPassHz = 400.0f; t.duckDepthDb = 6.0f; }));
 
     EXPECT_LT (rmsOf (left, left.size() / 2, left.size()), 0.05);
-    EXPECT_EQ (run.module.filter.states[1][0], 0.0f);
-    EXPECT_EQ (run.module.ducking.duckGainRight, 1.0f);
+    EXPECT_EQ (run.module.filter().states[1][0], 0.0f);
+    EXPECT_EQ (run.module.ducking().duckGainRight, 1.0f);
 }
 
 TEST (BeatModule, fullyEngagedChainAllocatesNothing)
 {
     BeatRun run;
-    run.module.filter.publishDips ({ 150.0f, 250.0f, 330.0f, 470.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+    run.module.publishDips ({ 150.0f, 250.0f, 330.0f, 470.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
     auto left = sine (150.0, 1.0), right = left;
     const auto everything = run.asking ([] (ChunkTargets& t)
     {

@@ -42,23 +42,34 @@ namespace
             {
                 queue.push (mono.data() + start, nullptr, (int) std::min<size_t> (512, mono.size() - start), (std::int64_t) start);
                 if ((start / 512) % 200 == 199)
-                    finder.tick (queue, rate, filter);
+                    tick();
             }
-            finder.tick (queue, rate, filter);
+            tick();
+        }
+
+        void tick()
+        {
+            if (const auto found = finder.tick (queue, rate))
+            {
+                published = *found;
+                ++publications;
+            }
         }
 
         std::vector<float> dipFrequencies() const
         {
             std::vector<float> found;
-            for (size_t i = 0; i < 4; ++i)
-                if (filter.dipFreqHz[i].load() > 0.0f)
-                    found.push_back (filter.dipFreqHz[i].load());
+            for (auto hz : published.frequencyHz)
+                if (hz > 0.0f)
+                    found.push_back (hz);
             return found;
         }
 
+        merok::ResonanceSet published;
+        int publications = 0;
+
         BeatQueue queue;
         ResonanceFinder finder;
-        Filter filter;
     };
 
     /** A flat long-term spectrum (0 dB) with 3-bin plateaus of the given heights in dB. */
@@ -84,8 +95,8 @@ TEST (ResonanceFinder, aToneOverNoiseGivesOneDipNearItWithTheFullCut)
     const auto found = run.dipFrequencies();
     ASSERT_EQ (found.size(), 1u);
     EXPECT_NEAR (found[0], 200.0f, 3.0f);
-    EXPECT_FLOAT_EQ (run.filter.dipGainDb[0].load(), 6.0f);
-    EXPECT_EQ (run.filter.dipSeq.load(), 2);
+    EXPECT_FLOAT_EQ (run.published.cutDb[0], 6.0f);
+    EXPECT_EQ (run.publications, 1);
 }
 
 TEST (ResonanceFinder, ofTwoResonancesCloserThanASixthOfAnOctaveOnlyTheStrongerIsTaken)
@@ -114,7 +125,7 @@ TEST (ResonanceFinder, publishesNothingUntilTwelveLoudFramesWereHeard)
         FinderRun run;
         run.play (c.audio);
         EXPECT_EQ (run.finder.framesAccepted, c.framesAccepted) << c.what;
-        EXPECT_EQ (run.filter.dipSeq.load(), 0) << c.what;
+        EXPECT_EQ (run.publications, 0) << c.what;
         EXPECT_TRUE (run.dipFrequencies().empty()) << c.what;
     }
 }
@@ -124,7 +135,7 @@ TEST (ResonanceFinder, resonancesOutside120To500HzAreNeverReported)
     FinderRun run;
     run.play (tonesOverNoise ({ { 90.0, 0.1f }, { 700.0, 0.1f } }, 0.2f, 5.0));
 
-    EXPECT_EQ (run.filter.dipSeq.load(), 2) << "the analysis ran";
+    EXPECT_EQ (run.publications, 1) << "the analysis ran";
     EXPECT_TRUE (run.dipFrequencies().empty());
 }
 
@@ -132,13 +143,13 @@ TEST (ResonanceFinder, analysesAgainOnlyAfterTwelveNewFrames)
 {
     FinderRun run;
     run.play (tonesOverNoise ({ { 200.0, 0.1f } }, 0.2f, 5.0));
-    ASSERT_EQ (run.filter.dipSeq.load(), 2);
+    ASSERT_EQ (run.publications, 1);
 
     run.play (tonesOverNoise ({ { 300.0, 0.1f } }, 0.2f, 3.0));
-    EXPECT_EQ (run.filter.dipSeq.load(), 2);
+    EXPECT_EQ (run.publications, 1);
 
     run.play (tonesOverNoise ({ { 300.0, 0.1f } }, 0.2f, 2.0));
-    EXPECT_EQ (run.filter.dipSeq.load(), 4);
+    EXPECT_EQ (run.publications, 2);
     EXPECT_EQ (run.dipFrequencies().size(), 2u) << "the spectrum keeps all that was heard";
 }
 
@@ -197,16 +208,29 @@ TEST (BeatQueue, keepsOrderAndDropsWhatDoesNotFitWithoutWaiting)
 
 TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
 {
+    // A writer stopped inside the record: nothing is taken until it has finished.
+    struct StoppedWriter : merok::prodfilter::DipRecord
+    {
+        using DipRecord::beginWrite, DipRecord::writeValues, DipRecord::endWrite;
+    } record;
+
+    record.beginWrite();
+    record.writeValues ({ { 300.0f, 0.0f, 0.0f, 0.0f }, { 6.0f, 0.0f, 0.0f, 0.0f } });
+    std::int64_t lastTaken = -1;
+    merok::prodfilter::DipRecord::Dips taken;
+    EXPECT_FALSE (record.takeNewer (lastTaken, taken));
+    EXPECT_EQ (lastTaken, -1);
+
+    record.endWrite();
+    ASSERT_TRUE (record.takeNewer (lastTaken, taken));
+    EXPECT_EQ (taken.frequencyHz[0], 300.0f);
+    EXPECT_EQ (taken.cutDb[0], 6.0f);
+    EXPECT_FALSE (record.takeNewer (lastTaken, taken)) << "the same set is taken once";
+
     Filter filter;
     filter.prepare (rate);
-
-    filter.dipSeq.store (1);   // a writer inside the record
-    filter.dipFreqHz[0].store (300.0f);
-    filter.dipGainDb[0].store (6.0f);
-    filter.update();
-    EXPECT_EQ (filter.dipDepth[0], 0.0f);
-
-    filter.dipSeq.store (2);
+    filter.publishDips ({ 300.0f, 0.0f, 0.0f, 0.0f }, { 6.0f, 0.0f, 0.0f, 0.0f });
+    EXPECT_EQ (filter.dipDepth[0], 0.0f) << "until the audio side's next update";
     filter.update();
     EXPECT_NEAR (filter.dipDepth[0], 1.0f - std::pow (10.0f, -6.0f / 20.0f), 1e-6f);
 
@@ -230,9 +254,9 @@ TEST (DipHandOff, theAudioSideTakesOnlyWholeStableSets)
     int takenOver = 0;
     for (int i = 0; (i < 200000 || takenOver < 10) && std::chrono::steady_clock::now() < deadline; ++i)
     {
-        const auto before = filter.lastDipSeq;
+        const auto before = filter.dipSetInForce();
         filter.update();
-        if (filter.lastDipSeq == before)
+        if (filter.dipSetInForce() == before)
             continue;
 
         ++takenOver;
