@@ -74,7 +74,7 @@ namespace
             if (engaged)
             {
                 const auto settings = engagingSettings();
-                controller.emplace (merok::link::prod::productionBlock()->entries[processor.linkSlot], 77,
+                controller.emplace (merok::link::prod::productionBlock()->entries[processor.linkSlot()], 77,
                                     std::vector<ardix::linktool::Controller::CellSettings> {}, &settings);
             }
 

@@ -69,10 +69,10 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // The entry is claimed once; anew only if another instance took it over meanwhile.
     if (heldLinkSlot() < 0)
-        linkSlot = link::claimSlot (linkToken);
+        claimLinkSlot();
 
     if (getLinkName().isEmpty())
-        setLinkName (productWord() + " " + juce::String (linkSlot + 1));
+        setLinkName (productWord() + " " + juce::String (linkSlot() + 1));
 
     publishLinkName();
     // The blocks are mapped, the production entry taken over and the pages the audio thread

@@ -43,14 +43,14 @@ using KeyPanelTest = EditorTest;
 TEST_F (KeyPanelTest, rename_trims_blanks_and_reaches_the_state_and_the_registry_at_once)
 {
     processor->prepareToPlay (48000.0, 512);   // claims a registry entry
-    ASSERT_GE (processor->linkSlot, 0);
+    ASSERT_GE (processor->linkSlot(), 0);
     openEditor();
 
     typeIntoLabel (panel().nameLabel, "  BEAT  ");
 
     EXPECT_EQ (state()[merok::ids::linkName].toString(), "BEAT");
     EXPECT_EQ (processor->getLinkName(), "BEAT");
-    EXPECT_EQ (merok::link::findByName ("BEAT", -1), processor->linkSlot);
+    EXPECT_EQ (merok::link::findByName ("BEAT", -1), processor->linkSlot());
     EXPECT_EQ (merok::link::findByName ("  BEAT  ", -1), -1);
 
     panel().timerCallback();

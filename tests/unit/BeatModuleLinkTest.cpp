@@ -119,7 +119,7 @@ namespace
 TEST (BeatModuleLink, withoutAControllerTheAudioPassesBitForBit)
 {
     Track track;
-    ASSERT_GE (track.processor.linkSlot, 0);
+    ASSERT_GE (track.processor.linkSlot(), 0);
 
     for (bool playing : { true, false })
     {
@@ -137,7 +137,7 @@ TEST (BeatModuleLink, withoutAControllerTheAudioPassesBitForBit)
 TEST (BeatModuleLink, aControllersHighPassAt200HzIsAFourthOrderButterworth)
 {
     Track track;
-    Controller controller (track.processor.linkSlot, "highPassHz=200");
+    Controller controller (track.processor.linkSlot(), "highPassHz=200");
 
     struct Case { double hz; double expectedDb; };
     for (const auto& c : { Case { 100.0, -24.09 }, Case { 200.0, -3.01 }, Case { 400.0, -0.02 } })
@@ -156,7 +156,7 @@ TEST (BeatModuleLink, aControllersHighPassAt200HzIsAFourthOrderButterworth)
 TEST (BeatModuleLink, duckingFollowsTheBeatAndStoppingTheHostBringsTheLevelBack)
 {
     Track track;
-    Controller controller (track.processor.linkSlot, "duckDepthDb=6,duckPeriod=1,duckShape=0");
+    Controller controller (track.processor.linkSlot(), "duckDepthDb=6,duckPeriod=1,duckShape=0");
 
     std::vector<float> left ((size_t) (2 * rate), 0.5f), right = left;
     const auto dry = left;
@@ -181,7 +181,7 @@ TEST (BeatModuleLink, aMonoInputIsProcessedOnChannelZeroOnceAndHeardOnBoth)
     Track track (true);
     ASSERT_EQ (track.processor.getTotalNumInputChannels(), 1);
     // The right side lags half a period: had channel 1 been ducked on its own it would differ.
-    Controller controller (track.processor.linkSlot, "duckDepthDb=12,duckPeriod=1,duckStereoOffset=0.5,presence=1");
+    Controller controller (track.processor.linkSlot(), "duckDepthDb=12,duckPeriod=1,duckStereoOffset=0.5,presence=1");
 
     auto left = sine (2500.0, 1.0, 0.5f, rate), right = sine (300.0, 1.0, 0.5f, rate);
     const auto dry = left;
@@ -194,7 +194,7 @@ TEST (BeatModuleLink, aMonoInputIsProcessedOnChannelZeroOnceAndHeardOnBoth)
 TEST (BeatModuleLink, theResonanceFinderOnTheTimerPutsADipOnTheBeatsRingingTone)
 {
     Track track;
-    Controller controller (track.processor.linkSlot, "dipsAmount=1");
+    Controller controller (track.processor.linkSlot(), "dipsAmount=1");
 
     juce::Random random (11);
     auto left = sine (200.0, 6.0, 0.1f, rate);
@@ -216,7 +216,7 @@ TEST (BeatModuleLink, theResonanceFinderOnTheTimerPutsADipOnTheBeatsRingingTone)
 TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
 {
     Track track;
-    const int slot = track.processor.linkSlot;
+    const int slot = track.processor.linkSlot();
     RawBlock prod (prodName (merok::link::testBlockTag()), w::prodSize);
     ASSERT_TRUE (prod.valid());
     const auto entry = w::prodEntry (slot);

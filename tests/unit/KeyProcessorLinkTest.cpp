@@ -131,8 +131,8 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     track.name = "Keys";
     p.updateTrackProperties (track);
     p.prepareToPlay (44100.0, 512);
-    ASSERT_GE (p.linkSlot, 0);
-    const auto slot = std::to_string (p.linkSlot);
+    ASSERT_GE (p.linkSlot(), 0);
+    const auto slot = std::to_string (p.linkSlot());
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -235,7 +235,7 @@ TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndTak
     FakePlayHead head;
     p.setPlayHead (&head);
     p.prepareToPlay (44100.0, 512);
-    const int slot = p.linkSlot;
+    const int slot = p.linkSlot();
     ASSERT_GE (slot, 0);
 
     juce::AudioBuffer<float> block (2, 512);
@@ -265,12 +265,12 @@ TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndTak
     EXPECT_TRUE (std::equal (prodEntry.begin(), prodEntry.end(), prod.bytes + w::prodEntry (slot)));
 
     p.prepareToPlay (44100.0, 512);
-    ASSERT_GE (p.linkSlot, 0);
-    EXPECT_NE (p.linkSlot, slot);
-    EXPECT_EQ (registry.get<std::int64_t> (w::registryEntry (p.linkSlot) + w::owner), p.linkToken);
-    EXPECT_EQ (registry.text (w::registryEntry (p.linkSlot) + w::name, 6), std::string ("Key ") + std::to_string (slot + 1) + '\0');
+    ASSERT_GE (p.linkSlot(), 0);
+    EXPECT_NE (p.linkSlot(), slot);
+    EXPECT_EQ (registry.get<std::int64_t> (w::registryEntry (p.linkSlot()) + w::owner), p.linkToken);
+    EXPECT_EQ (registry.text (w::registryEntry (p.linkSlot()) + w::name, 6), std::string ("Key ") + std::to_string (slot + 1) + '\0');
     // Taken over at prepare, before any block: clearing its 8192 cells is no work for the audio thread.
-    EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (p.linkSlot) + w::prodOwner), p.linkToken);
+    EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (p.linkSlot()) + w::prodOwner), p.linkToken);
 
     registry.set<std::int64_t> (w::registryEntry (slot) + w::owner, 0);
     p.setPlayHead (nullptr);
@@ -283,7 +283,7 @@ TEST (KeyProcessorLinks, theTrackNameIsPublishedAndDestructionFreesOnlyAnEntrySt
     {
         KeyProcessor p;
         p.prepareToPlay (44100.0, 512);
-        slot = p.linkSlot;
+        slot = p.linkSlot();
         ASSERT_GE (slot, 0);
         registry = new RawBlock (ownRegistry(), w::registrySize);
 
@@ -297,7 +297,7 @@ TEST (KeyProcessorLinks, theTrackNameIsPublishedAndDestructionFreesOnlyAnEntrySt
     {
         KeyProcessor p;
         p.prepareToPlay (44100.0, 512);
-        slot = p.linkSlot;
+        slot = p.linkSlot();
         registry->set<std::int64_t> (w::registryEntry (slot) + w::owner, 4242);   // taken over meanwhile
     }
     EXPECT_EQ (registry->get<std::int64_t> (w::registryEntry (slot) + w::owner), 4242);
@@ -315,7 +315,7 @@ TEST (KeyProcessorLinks, garbageLeftInTheBlocksByAnotherProcessNeverMakesItWrite
     FakePlayHead head;
     p.setPlayHead (&head);
     p.prepareToPlay (44100.0, 512);
-    const int slot = p.linkSlot;
+    const int slot = p.linkSlot();
     ASSERT_GE (slot, 0) << "the garbage left no stale entry to claim";
 
     auto& registry = putBack.registry;

@@ -38,7 +38,7 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
     PlayingHead head;
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 256);
-    ASSERT_GE (processor.linkSlot, 0);
+    ASSERT_GE (processor.linkSlot(), 0);
 
     constexpr int blocksPerThread = 300;
     std::mutex turn;   // the host's own hand-over between its workers
@@ -96,6 +96,6 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
     EXPECT_GT (processor.inputPeak.load(), 0.2f);
     // What the message thread did last is what stays: the name in the entry, the parameter.
     EXPECT_TRUE (processor.getLinkName().startsWith ("Bass ")) << processor.getLinkName();
-    EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot].name), processor.getLinkName());
+    EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot()].name), processor.getLinkName());
     EXPECT_FLOAT_EQ (depth->getValue(), (float) ((rounds - 1) % 10) / 10.0f);
 }

@@ -135,10 +135,10 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     for (int i = 0; i < 25; ++i)
     {
         tracks.push_back (std::make_unique<Track> (i));
-        slots.insert (tracks.back()->processor.linkSlot);
+        slots.insert (tracks.back()->processor.linkSlot());
     }
     // 24 entries, each its own; the 25th has none.
-    EXPECT_EQ (tracks[24]->processor.linkSlot, -1);
+    EXPECT_EQ (tracks[24]->processor.linkSlot(), -1);
     slots.erase (-1);
     ASSERT_EQ (slots.size(), 24u);
 
@@ -191,7 +191,7 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     for (auto& track : tracks)
     {
         EXPECT_TRUE (track->finite);
-        EXPECT_GE (track->processor.harmonyTracker().snapshot.sliceCount, hops - 2) << "entry " << track->processor.linkSlot;
+        EXPECT_GE (track->processor.harmonyTracker().snapshot.sliceCount, hops - 2) << "entry " << track->processor.linkSlot();
         processing += track->processingSeconds;
         audioThreadsCpu += track->threadSeconds;
     }

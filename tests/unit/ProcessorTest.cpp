@@ -229,8 +229,8 @@ TEST (KeyProcessor, linkNameComesFromTheUserThenTheTrackThenTheEntry)
 
     KeyProcessor unnamed;
     unnamed.prepareToPlay (44100.0, 512);
-    ASSERT_GE (unnamed.linkSlot, 0);
-    EXPECT_EQ (unnamed.getLinkName(), "Key " + juce::String (unnamed.linkSlot + 1));   // entry 2 gives Key 3
+    ASSERT_GE (unnamed.linkSlot(), 0);
+    EXPECT_EQ (unnamed.getLinkName(), "Key " + juce::String (unnamed.linkSlot() + 1));   // entry 2 gives Key 3
 
     KeyProcessor named;
     named.apvts->state.setProperty (merok::ids::linkName, "Kick Bus", nullptr);
