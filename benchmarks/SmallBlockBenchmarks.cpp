@@ -7,6 +7,7 @@
 
 #include "Controller.h"
 #include "DemoSignal.h"
+#include "PlayHeads.h"
 #include "link/ProductionLink.h"
 #include "processor/KeyProcessor.h"
 
@@ -30,20 +31,7 @@ namespace
         return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
     }
 
-    struct PlayingHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo p;
-            p.setIsPlaying (true);
-            p.setBpm (120.0);
-            p.setTimeInSamples (position);
-            p.setPpqPosition ((double) position / rate * 2.0);
-            return p;
-        }
-
-        juce::int64 position = 0;
-    };
+    using ardix::test::PlayingHead;
 
     merok::link::prod::Settings engagingSettings()
     {
@@ -66,7 +54,7 @@ namespace
         {
             juce::ScopedJuceInitialiser_GUI juce;
             merok::KeyProcessor processor;
-            PlayingHead head;
+            PlayingHead head (rate);
             processor.setPlayHead (&head);
             processor.prepareToPlay (rate, blockSize);
 

@@ -5,6 +5,7 @@
 #include "AllocationCount.h"
 #include "BeatRun.h"
 #include "LinkTestBlocks.h"
+#include "PlayHeads.h"
 #include "Subprocess.h"
 #include "link/ProductionLink.h"
 #include "link/SharedBlock.h"
@@ -23,12 +24,6 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
-
-    struct FakePlayHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return position; }
-        juce::Optional<PositionInfo> position;
-    };
 
     /** A prepared processor on a host whose transport runs (or stands) at 120 BPM. */
     struct Track
@@ -62,12 +57,7 @@ namespace
                 const int n = (int) std::min<size_t> (blockSize, left.size() - start);
                 juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), 2, n);   // no allocation
 
-                juce::AudioPlayHead::PositionInfo p;
-                p.setIsPlaying (playing);
-                p.setBpm (120.0);
-                p.setTimeInSamples (position);
-                p.setPpqPosition ((double) position / rate * 2.0);
-                head.position = p;
+                head.position = ardix::test::transportAt (position, rate, playing);
 
                 buffer.copyFrom (0, 0, left.data() + start, n);
                 buffer.copyFrom (1, 0, right.data() + start, n);
@@ -80,7 +70,7 @@ namespace
         }
 
         KeyProcessor processor;
-        FakePlayHead head;
+        ardix::test::FakePlayHead head;
         juce::int64 position = 0;
         juce::AudioBuffer<float> storage { 2, blockSize };
         juce::MidiBuffer midi;

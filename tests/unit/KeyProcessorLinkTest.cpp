@@ -3,6 +3,7 @@
 
 #include "AllocationCount.h"
 #include "LinkTestBlocks.h"
+#include "PlayHeads.h"
 #include "ReferenceLoudness.h"
 #include "Subprocess.h"
 #include "TestAudio.h"
@@ -25,20 +26,9 @@ constexpr std::int64_t prodCell = merok::link::prod::cellSamples;
 
 namespace
 {
-    struct FakePlayHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return position; }
-        juce::Optional<PositionInfo> position;
-    };
-
     juce::AudioPlayHead::PositionInfo at (juce::int64 samples, bool playing = true)
     {
-        juce::AudioPlayHead::PositionInfo p;
-        p.setIsPlaying (playing);
-        p.setBpm (120.0);
-        p.setTimeInSamples (samples);
-        p.setPpqPosition ((double) samples / 44100.0 * 2.0);
-        return p;
+        return transportAt (samples, 44100.0, playing);
     }
 
     /** The blocks this test process's processors write into. */
