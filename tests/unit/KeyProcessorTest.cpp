@@ -1,7 +1,6 @@
 #include "processor/KeyProcessor.h"
-#include "processor/ParameterHelpers.h"
-#include "processor/StateBlob.h"
 #include "AllocationCount.h"
+#include "PlayHeads.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +9,16 @@
 #include <map>
 #include <vector>
 
-
 using merok::KeyProcessor;
-using merok::Transport;
 using ardix::test::AllocationCount;
+using ardix::test::FakePlayHead;
 
 //==============================================================================
 namespace
 {
-    using Position = juce::AudioPlayHead::PositionInfo;
-
-    struct FakePlayHead final : juce::AudioPlayHead
+    juce::AudioPlayHead::PositionInfo playingAt (juce::int64 samples)
     {
-        juce::Optional<PositionInfo> getPosition() const override { return position; }
-        juce::Optional<PositionInfo> position;
-    };
-
-    Position playingAt (juce::int64 samples, double bpm = 120.0)
-    {
-        Position p;
-        p.setIsPlaying (true);
-        p.setBpm (bpm);
-        p.setTimeInSamples (samples);
-        p.setPpqPosition ((double) samples / 44100.0 * bpm / 60.0);
-        return p;
+        return ardix::test::transportAt (samples, 44100.0);
     }
 
     juce::AudioBuffer<float> noiseBlock (int channels, int n, juce::Random& random)
@@ -43,168 +28,6 @@ namespace
             for (int i = 0; i < n; ++i)
                 b.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
         return b;
-    }
-}
-
-TEST (Transport, takesUsableHostValuesAndKeepsTheRest)
-{
-    struct Case { const char* what; std::function<void (Position&)> set; double bpm; double barPpq; };
-    const std::vector<Case> cases {
-        { "tempo 400 is ignored", [] (Position& p) { p.setBpm (400.0); }, 120.0, 4.0 },
-        { "tempo 20 is ignored", [] (Position& p) { p.setBpm (20.0); }, 120.0, 4.0 },
-        { "tempo 399.9 is taken", [] (Position& p) { p.setBpm (399.9); }, 399.9, 4.0 },
-        { "7/8 is 3.5 quarter notes", [] (Position& p) { p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 7, 8 }); }, 120.0, 3.5 },
-        { "denominator 0 is ignored", [] (Position& p) { p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3, 0 }); }, 120.0, 4.0 },
-    };
-
-    for (const auto& c : cases)
-    {
-        Transport t;
-        Position p;
-        c.set (p);
-        t.capture (p, 512);
-        EXPECT_DOUBLE_EQ (t.bpm, c.bpm) << c.what;
-        EXPECT_DOUBLE_EQ (t.barLengthPpq, c.barPpq) << c.what;
-    }
-}
-
-TEST (Transport, runsFreelyAtTheLastTempoWhenStoppedOrWithoutPosition)
-{
-    Transport t;
-    t.sampleRate = 48000.0;
-    t.capture (playingAt (96000, 90.0), 256);
-    EXPECT_TRUE (t.playing);
-    EXPECT_EQ (t.timeInSamples, 96000);
-    const double hostPpq = t.ppqAtBlockStart;
-
-    Position stopped = playingAt (123456, 90.0);
-    stopped.setIsPlaying (false);
-    t.capture (stopped, 512);
-    EXPECT_FALSE (t.playing);
-    EXPECT_DOUBLE_EQ (t.ppqAtBlockStart, hostPpq + 256 * 90.0 / 60.0 / 48000.0);   // the host's ppq is not used when stopped
-
-    t.capture ({}, 512);   // no position at all: nothing changes but the free run
-    EXPECT_DOUBLE_EQ (t.ppqAtBlockStart, hostPpq + (256 + 512) * 90.0 / 60.0 / 48000.0);
-    EXPECT_EQ (t.timeInSamples, 123456);
-}
-
-TEST (Transport, aPositionBeyondAnySessionIsNotTaken)
-{
-    Transport t;
-    t.capture (playingAt (96000), 256);
-    for (const auto garbage : { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min(),
-                                Transport::maxPlausibleSamples, -Transport::maxPlausibleSamples })
-    {
-        t.capture (playingAt (garbage), 256);
-        EXPECT_EQ (t.timeInSamples, 96000) << garbage;
-    }
-    t.capture (playingAt (Transport::maxPlausibleSamples - 1), 256);
-    EXPECT_EQ (t.timeInSamples, Transport::maxPlausibleSamples - 1);
-}
-
-TEST (Parameters, valueTextsRoundAsTheHostShowsThem)
-{
-    const auto textAt = [] (const std::unique_ptr<juce::AudioParameterFloat>& p, float value)
-    {
-        return static_cast<const juce::AudioProcessorParameter&> (*p).getText (p->convertTo0to1 (value), 0);
-    };
-
-    auto voice = merok::range ("v", "V", 60.0f, 800.0f, 196.6f, "Hz", 1, 200.0f);
-    auto whole = merok::range ("w", "W", 0.0f, 10.0f, 2.5f, "dB", 0, 5.0f);
-    auto depth = merok::pct ("d", "D", 0.6f);
-
-    EXPECT_EQ (voice->getCurrentValueAsText(), "196.6 Hz");
-    EXPECT_NEAR (voice->convertFrom0to1 (0.5f), 200.0f, 1e-3f);
-    EXPECT_NEAR (voice->getNormalisableRange().skew, 0.4163027f, 1e-6f);
-    EXPECT_EQ (textAt (whole, 2.5f), "2 dB");   // halves to even
-    EXPECT_EQ (textAt (whole, 3.5f), "4 dB");
-    EXPECT_EQ (depth->getCurrentValueAsText(), "60 %");
-    EXPECT_EQ (textAt (depth, 0.125f), "12 %");
-    EXPECT_EQ (textAt (depth, 0.135f), "14 %");
-}
-
-TEST (Parameters, everyTextTypedBackGivesTheSameValueAndTypedNumbersTakeTheShownUnit)
-{
-    KeyProcessor processor;
-
-    for (auto* parameter : processor.getParameters())
-        for (const float normalised : { 0.0f, 0.1f, 0.37f, 0.5f, 0.6f, 0.93f, 1.0f })
-        {
-            const auto text = parameter->getText (normalised, 0);
-            EXPECT_EQ (parameter->getText (parameter->getValueForText (text), 0), text) << parameter->getName (64);
-        }
-
-    struct Typed { const char* parameter; const char* text; float plainValue; };
-    const Typed cases[] {
-        { "Duck depth", "25 %", 0.25f },  { "Duck depth", "25", 0.25f },  { "Duck depth", " 25% ", 0.25f },
-        { "Duck depth", "150 %", 1.0f },  { "Duck depth", "-3", 0.0f },   { "Duck depth", "deep", 0.0f },
-        { "Voice (Hz)", "196.6", 196.6f }, { "Voice (Hz)", "196.6 Hz", 196.6f }, { "Voice (Hz)", "197 hz", 197.0f },
-        { "Voice (Hz)", "196,6 Hz", 196.6f }, { "Voice (Hz)", "5000 Hz", 800.0f },
-        { "Bypass", "on", 1.0f }, { "Bypass", "Off", 0.0f }, { "Duck", "On", 1.0f }, { "Premaster", "off", 0.0f },
-    };
-
-    std::map<juce::String, juce::RangedAudioParameter*> byName;
-    for (auto* parameter : processor.getParameters())
-        byName[parameter->getName (64)] = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-    for (const auto& c : cases)
-    {
-        auto* parameter = byName[c.parameter];
-        ASSERT_NE (parameter, nullptr) << c.parameter;
-        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.plainValue, 1e-3f)
-            << c.parameter << " typed \"" << c.text << "\"";
-    }
-}
-
-TEST (Parameters, aSavedValueThatIsNoFiniteNumberLeavesItsParameterAtTheDefault)
-{
-    for (const char* text : { "nan", "-nan", "inf", "-inf" })
-    {
-        KeyProcessor processor;
-        juce::XmlElement state ("ArdixKey");
-        for (auto* parameter : processor.getParameters())
-        {
-            parameter->setValueNotifyingHost (0.9f);
-            auto* child = state.createNewChildElement ("PARAM");
-            child->setAttribute ("id", dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
-            child->setAttribute ("value", text);
-        }
-        juce::MemoryBlock blob;
-        merok::stateblob::write (state, blob);
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
-
-        for (auto* parameter : processor.getParameters())
-            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64) << " saved as " << text;
-
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
-        const auto xml = merok::stateblob::read (saved.getData(), (int) saved.getSize());
-        ASSERT_NE (xml, nullptr);
-        for (auto* child : xml->getChildIterator())
-            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value"))) << child->toString();
-    }
-}
-
-TEST (StateBlob, malformedUtf8IsReadWithReplacementCharactersAndTheRestKept)
-{
-    struct Case { std::string text; juce::String name; };
-    const Case cases[] {
-        { "<ArdixKey uiZoom=\"1.5\" link_name=\"Bass \xff\xc3\"/>", juce::String::fromUTF8 ("Bass \xef\xbf\xbd\xef\xbf\xbd") },
-        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xc3\xa9t\xc3\xa9 \xe2\x82\"/>", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd") },
-        { "<ArdixKey uiZoom=\"1.5\" link_name=\"\xf0\x9f\x8e\xb9 \xf8\x88\x80\x80\x80\"/>", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9 \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd") },
-    };
-    for (const auto& c : cases)
-    {
-        // The blob as a host hands it back, with no bytes beyond the text's own.
-        std::vector<char> blob (8 + c.text.size());
-        const juce::uint32 header[2] { merok::stateblob::magic, (juce::uint32) c.text.size() };
-        std::memcpy (blob.data(), header, 8);
-        std::memcpy (blob.data() + 8, c.text.data(), c.text.size());
-
-        const auto xml = merok::stateblob::read (blob.data(), (int) blob.size());
-        ASSERT_NE (xml, nullptr) << c.text;
-        EXPECT_EQ (xml->getStringAttribute (merok::ids::linkName), c.name) << c.text;
-        EXPECT_EQ (xml->getStringAttribute (merok::ids::uiZoom), "1.5");
     }
 }
 
@@ -388,4 +211,26 @@ TEST (KeyProcessor, aBlockLargerThanAnnouncedIsProcessedInPiecesWithoutAllocatin
 
     EXPECT_EQ (inPieces.chordCode.load(), 0) << "C major";
     EXPECT_EQ (inPieces.chordCode.load(), inSmallBlocks.chordCode.load());
+}
+
+TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
+{
+    merok::KeyProcessor p;
+    for (auto [rate, latency] : { std::pair { 44100.0, 19661LL }, { 48000.0, 19661LL }, { 96000.0, 44237LL } })
+    {
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (p.chordLatency, latency) << rate;
+    }
+
+    p.prepareToPlay (44100.0, 512);
+    const auto am = ardix::test::triadTones (21, 3.0);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + 512 <= am.size(); start += 512)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, am.data() + start, 512);
+        p.processBlock (block, midi);
+    }
+    EXPECT_EQ (p.chordCode.load(), 21);
 }
