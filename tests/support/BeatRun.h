@@ -4,20 +4,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ardix::test
 {
 
-/** A stereo signal pushed through a beat module in host-sized blocks, the transport playing
-    from timeline 0 at `bpm` (or stopped). */
+/** A stereo signal pushed through a beat module in host-sized blocks (one size, or a list of
+    sizes taken in turn), the transport playing from timeline 0 at `bpm` (or stopped). */
 struct BeatRun
 {
     static constexpr double rate = 48000.0;
 
-    explicit BeatRun (int samplesPerBlock = 512) : blockSize (samplesPerBlock) { module.prepare (rate); }
+    explicit BeatRun (int samplesPerBlock = 512) : BeatRun (std::vector<int> { samplesPerBlock }) {}
+    explicit BeatRun (std::vector<int> sizesInTurn) : blockSizes (std::move (sizesInTurn)) { module.prepare (rate); }
 
     /** Processes left/right in place with the targets `targetsFor (cell)` gives. */
     bool run (std::vector<float>& left, std::vector<float>& right,
@@ -25,18 +28,21 @@ struct BeatRun
               bool playing = true, double bpm = 120.0)
     {
         bool active = false;
-        for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        size_t turn = 0;
+        for (size_t start = 0; start < left.size();)
         {
+            const auto blockSize = (size_t) blockSizes[turn++ % blockSizes.size()];
             merok::prodfilter::BeatBlock block;
             block.left = left.data() + start;
             block.right = right.empty() ? nullptr : right.data() + start;
-            block.numSamples = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
+            block.numSamples = (int) std::min (blockSize, left.size() - start);
             block.playing = playing;
             block.timeInSamples = position;
             block.ppqAtBlockStart = (double) position / rate * bpm / 60.0;
             block.bpm = bpm;
             active = module.process (block, targetsFor, dose) || active;
             position += block.numSamples;
+            start += (size_t) block.numSamples;
         }
         return active;
     }
@@ -53,7 +59,7 @@ struct BeatRun
     merok::prodfilter::BeatModule module;
     merok::prodfilter::BeatDose dose;
     std::int64_t position = 0;
-    const int blockSize;
+    const std::vector<int> blockSizes;
 };
 
 inline std::vector<float> sine (double hz, double seconds, float amplitude = 0.5f, double rate = BeatRun::rate)

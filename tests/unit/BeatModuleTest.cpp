@@ -261,3 +261,48 @@ TEST (BeatModule, chunksFollowTheTimelineCellsWhilePlaying)
         EXPECT_EQ (chunk.cell, c.cell) << c.position << " + " << c.offset;
     }
 }
+
+TEST (BeatModule, anyPartitionOfTheAudioGivesTheSameOutput)
+{
+    // The module steps its controls every 16 samples counted from the start of each chunk, and a
+    // host block that ends inside a 512-sample cell starts a new chunk: while the controls glide,
+    // partitions may then round differently. Disengaged, or settled, the output is the same.
+    juce::Random random (9);
+    std::vector<int> ragged (300);
+    for (auto& n : ragged)
+        n = 1 + random.nextInt (2000);
+    const std::vector<std::vector<int>> partitions { { 512 }, { 1 }, { 7 }, { 511, 3, 1000 }, { 4096 }, ragged };
+
+    const auto dryLeft = sine (220.0, 1.5), dryRight = sine (330.0, 1.5, 0.3f);
+    const auto playIn = [&] (const std::vector<int>& sizes, const Change& change)
+    {
+        BeatRun run (sizes);
+        auto left = dryLeft, right = dryRight;
+        run.run (left, right, change ? run.asking (change) : [&] (std::int64_t)
+                 { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); });
+        return std::pair { left, right };
+    };
+
+    struct Case { const char* what; Change change; float toleranceWhileGliding; };
+    const Case cases[] {
+        { "no controller", nullptr, 0.0f },
+        { "high-pass, presence and ducking", [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; t.duckDepthDb = 6.0f; }, 1e-3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = playIn ({ (int) dryLeft.size() }, c.change);
+        const size_t settled = (size_t) (0.5 * BeatRun::rate);   // 16 glide time constants
+
+        for (const auto& sizes : partitions)
+        {
+            const auto [left, right] = playIn (sizes, c.change);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                const float tolerance = i < settled ? c.toleranceWhileGliding : 0.0f;
+                ASSERT_NEAR (left[i], reference.first[i], tolerance) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+                ASSERT_NEAR (right[i], reference.second[i], tolerance) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+            }
+        }
+    }
+}
