@@ -29,6 +29,7 @@ void BeatModule::prepare (double sampleRate) noexcept
 
     mix = 0.0f;
     idleSamples = holdSamples;
+    samplesToControlStep = 0;
     autoGain.prepare (sampleRate);
     duck.prepare (sampleRate);
 }
@@ -65,6 +66,7 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
         {
             chain.resetToRest();
             autoGain.reset();
+            samplesToControlStep = 0;   // the glide starts on the first sample
         }
     }
 
@@ -96,8 +98,15 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
 {
     for (int i = 0; i < length; ++i)
     {
-        if (i % controlInterval == 0)
+        // Every 16 samples of audio, however the host cuts its blocks and the cells cut the
+        // chunks: counted per chunk, blocks of a few samples would glide and count the hold up to
+        // 16 times too fast.
+        if (samplesToControlStep == 0)
+        {
             glideAndCountIdle (targetsNeutral);
+            samplesToControlStep = controlInterval;
+        }
+        --samplesToControlStep;
 
         const float engageTarget = idleSamples < holdSamples ? 1.0f : 0.0f;
         if (engageTarget > mix)

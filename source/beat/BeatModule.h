@@ -95,6 +95,7 @@ private:
     void glideAndCountIdle (bool targetsNeutral) noexcept;
 
     float glidePer16 = 0.0f;   // smoothing^16
+    int samplesToControlStep = 0;   // the controls glide when it reaches 0, then every 16 samples
 };
 
 } // namespace merok::prodfilter

@@ -264,44 +264,49 @@ TEST (BeatModule, chunksFollowTheTimelineCellsWhilePlaying)
 
 TEST (BeatModule, anyPartitionOfTheAudioGivesTheSameOutput)
 {
-    // The module steps its controls every 16 samples counted from the start of each chunk, and a
-    // host block that ends inside a 512-sample cell starts a new chunk: while the controls glide,
-    // partitions may then round differently. Disengaged, or settled, the output is the same.
+    // Host blocks of any size, ending anywhere in a 512-sample cell: the controls glide and the
+    // release hold counts every 16 samples of audio, so the output is the same sample for sample.
     juce::Random random (9);
     std::vector<int> ragged (300);
     for (auto& n : ragged)
         n = 1 + random.nextInt (2000);
-    const std::vector<std::vector<int>> partitions { { 512 }, { 1 }, { 7 }, { 511, 3, 1000 }, { 4096 }, ragged };
+    const std::vector<std::vector<int>> partitions { { 1 }, { 7 }, { 511, 3, 1000 }, { 4096 }, ragged };
+
+    const auto engaged = [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; t.duckDepthDb = 6.0f; };
+    // Released without ducking: a ducking that dies away snaps its last 0.01 dB to 0 at the start
+    // of a chunk, which is the one place where the partition shows (by design, and inaudibly).
+    const auto engagedWithoutDucking = [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; };
+    const std::int64_t releaseCell = 40;   // about 0.43 s in
+    struct Case { const char* what; std::function<ChunkTargets (BeatRun&, std::int64_t cell)> targets; bool engagedAtEnd; };
+    const Case cases[] {
+        { "no controller", [] (BeatRun& run, std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); }, false },
+        { "engaged all along", [&] (BeatRun& run, std::int64_t cell) { return run.asking (engaged) (cell); }, true },
+        { "engaged, then released", [&] (BeatRun& run, std::int64_t cell)
+          {
+              return cell < releaseCell ? run.asking (engagedWithoutDucking) (cell) : merok::prodfilter::neutralTargets (run.module.filter().lowPassMax);
+          }, false },
+    };
 
     const auto dryLeft = sine (220.0, 1.5), dryRight = sine (330.0, 1.5, 0.3f);
-    const auto playIn = [&] (const std::vector<int>& sizes, const Change& change)
-    {
-        BeatRun run (sizes);
-        auto left = dryLeft, right = dryRight;
-        run.run (left, right, change ? run.asking (change) : [&] (std::int64_t)
-                 { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); });
-        return std::pair { left, right };
-    };
-
-    struct Case { const char* what; Change change; float toleranceWhileGliding; };
-    const Case cases[] {
-        { "no controller", nullptr, 0.0f },
-        { "high-pass, presence and ducking", [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; t.duckDepthDb = 6.0f; }, 1e-3f },
-    };
-
     for (const auto& c : cases)
     {
-        const auto reference = playIn ({ (int) dryLeft.size() }, c.change);
-        const size_t settled = (size_t) (0.5 * BeatRun::rate);   // 16 glide time constants
+        const auto playIn = [&] (const std::vector<int>& sizes)
+        {
+            BeatRun run (sizes);
+            auto left = dryLeft, right = dryRight;
+            run.run (left, right, [&] (std::int64_t cell) { return c.targets (run, cell); });
+            EXPECT_EQ (run.module.engaged(), c.engagedAtEnd) << c.what << ", sizes from " << sizes[0];
+            return std::pair { left, right };
+        };
 
+        const auto reference = playIn ({ 512 });
         for (const auto& sizes : partitions)
         {
-            const auto [left, right] = playIn (sizes, c.change);
+            const auto [left, right] = playIn (sizes);
             for (size_t i = 0; i < left.size(); ++i)
             {
-                const float tolerance = i < settled ? c.toleranceWhileGliding : 0.0f;
-                ASSERT_NEAR (left[i], reference.first[i], tolerance) << c.what << ", sample " << i << ", sizes from " << sizes[0];
-                ASSERT_NEAR (right[i], reference.second[i], tolerance) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+                ASSERT_EQ (left[i], reference.first[i]) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+                ASSERT_EQ (right[i], reference.second[i]) << c.what << ", sample " << i << ", sizes from " << sizes[0];
             }
         }
     }
