@@ -1,8 +1,10 @@
 // Cost of the beat module per stereo block at 48 kHz: fully engaged with every stage on, and
 // disengaged (no controller). The counter percent_of_core is the share of one core that one
 // stereo instance takes in real time; ns_per_sample is per stereo sample frame (the library prints
-// both inverted rates with an "s" after them: read them as plain numbers).
+// both inverted rates with an "s" after them: read them as plain numbers). x_copy is the time as
+// a multiple of the plain copy of a stereo block, measured in the same run (Baseline.h).
 
+#include "Baseline.h"
 #include "beat/BeatModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -69,6 +71,7 @@ namespace
         state.counters["ns_per_sample"] = benchmark::Counter (blockSize * 1e-9, perIteration);
         // CPU seconds per second of audio, in percent.
         state.counters["percent_of_core"] = benchmark::Counter (blockSize / rate / 100.0, perIteration);
+        state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (blockSize));
     }
 }
 
