@@ -22,6 +22,7 @@ namespace
 
 void BeatModule::prepare (double sampleRate) noexcept
 {
+    jassert (sampleRate > 0.0);
     chain.prepare (sampleRate);
     glidePer16 = std::pow (chain.smoothing, (float) controlInterval);
     mixStep = (float) (1.0 / (0.03 * sampleRate));

@@ -49,6 +49,7 @@ public:
     template <typename TargetsForCell>
     bool process (const BeatBlock& block, TargetsForCell&& targetsFor, BeatDose& dose) noexcept
     {
+        jassert (block.numSamples >= 0 && (block.numSamples == 0 || block.left != nullptr));
         bool anyActive = false;
 
         for (int offset = 0; offset < block.numSamples;)

@@ -2,6 +2,8 @@
 
 #include "link/ProductionLayout.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -21,6 +23,7 @@ constexpr int chunkCellSamples = link::prod::cellSamples;   // settings are file
     end of the 512-sample cell that holds it; while stopped, the rest of the block. */
 inline Chunk chunkAt (bool playing, std::int64_t blockPosition, int offset, int numSamples) noexcept
 {
+    jassert (offset >= 0 && offset < numSamples);
     const int rest = numSamples - offset;
     if (! playing)
         return { rest, -1 };

@@ -23,6 +23,7 @@ namespace
 
 void Filter::prepare (double newSampleRate) noexcept
 {
+    jassert (newSampleRate > 0.0);
     sampleRate = newSampleRate;
     lowPassMax = (float) std::min (0.47 * newSampleRate, 21000.0);
     smoothing = (float) std::exp (-1.0 / (0.03 * newSampleRate));
@@ -91,6 +92,7 @@ void Filter::publishDips (const std::array<float, numDips>& frequenciesHz, const
 
 float Filter::process (int channel, float x) noexcept
 {
+    jassert (channel >= 0 && channel < numChannels);
     auto& s = states[(size_t) channel];
 
     float h = svfStep (x, highPass1, s[highPass1State], s[highPass1State + 1]).high;
