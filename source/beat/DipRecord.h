@@ -13,7 +13,7 @@ namespace merok::prodfilter
     sequence is even and unchanged across its reads. Neither side ever waits.
 
     Threads: publish [one writer thread, the processor's timer]; takeNewer [one reader, the audio
-    thread, wait-free]; publications [any thread]. */
+    thread, wait-free]. */
 class DipRecord
 {
 public:
@@ -56,9 +56,6 @@ public:
         into = read;
         return true;
     }
-
-    /** How many sets were published whole. [any thread] */
-    std::int64_t publications() const noexcept { return sequence.load (std::memory_order_acquire) / 2; }
 
 protected:
     // The writer's three steps, apart only for tests that stop a writer half-way.

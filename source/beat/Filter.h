@@ -42,9 +42,6 @@ public:
     /** Writes a new dip set (frequencies in Hz, cuts in dB; 0 = no dip). [writer thread] */
     void publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept;
 
-    /** The hand-off record, for reading how many sets were published. [any thread] */
-    const DipRecord& dipRecord() const noexcept { return dipHandOff; }
-
     /** The stamp of the dip set in force (-1: none taken yet). [audio thread] */
     std::int64_t dipSetInForce() const noexcept { return lastDipSeq; }
 

@@ -364,7 +364,7 @@ TEST (KeyProcessorLinks, chordCellsLagTheTimelineByTheChordLatency)
     };
     for (const auto& c : cases)
     {
-        const auto span = merok::chordCellSpan (c.blockStart, c.n, 19661, 512);
+        const auto span = merok::chordCellSpan (c.blockStart, c.n, 19661, prodCell);
         EXPECT_EQ (span.first, c.first) << c.blockStart;
         EXPECT_EQ (span.last, c.last) << c.blockStart;
     }
