@@ -1,7 +1,9 @@
 // Audio-thread cost of the processor against a plain copy of the same block, analysis cost
-// per frame, and the offline analyser's speed. Counters named x_realtime are seconds of audio
-// handled per second of CPU time.
+// per frame against one transform of the frame, and the offline analyser's speed. Counters named
+// x_realtime are seconds of audio handled per second of CPU time; x_copy and x_fft are the time
+// as a multiple of the baseline measured in the same run (Baseline.h).
 
+#include "Baseline.h"
 #include "DemoSignal.h"
 #include "OfflineRun.h"
 
@@ -61,6 +63,7 @@ static void processorStereoBlock (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["x_realtime"] = realtime (blockSize / rate);
+    state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (blockSize));
 }
 BENCHMARK (processorStereoBlock);
 
@@ -84,6 +87,15 @@ static void analysisFrame (benchmark::State& state)
     // One frame per hop: the share of one core the analysis takes is 1 / x_realtime, to stay
     // under 0.2 % per instance (x_realtime above 500).
     state.counters["x_realtime"] = realtime (merok::HarmonyTracker::hopSize / rate);
+
+    // The baseline: the frame's forward transform alone.
+    juce::dsp::FFT fft (merok::HarmonyTracker::fftOrder);
+    std::vector<float> data (2 * (size_t) merok::HarmonyTracker::frameSize, 0.25f);
+    state.counters["x_fft"] = ardix::bench::timesBaseline (ardix::bench::secondsPerCall ([&]
+    {
+        fft.performRealOnlyForwardTransform (data.data(), true);
+        benchmark::DoNotOptimize (data.data());
+    }, 200));
 }
 BENCHMARK (analysisFrame);
 

@@ -1,8 +1,10 @@
 // Cost of the beat module per stereo block at 48 kHz: fully engaged with every stage on, and
 // disengaged (no controller). The counter percent_of_core is the share of one core that one
 // stereo instance takes in real time; ns_per_sample is per stereo sample frame (the library prints
-// both inverted rates with an "s" after them: read them as plain numbers).
+// both inverted rates with an "s" after them: read them as plain numbers). x_copy is the time as
+// a multiple of the plain copy of a stereo block, measured in the same run (Baseline.h).
 
+#include "Baseline.h"
 #include "beat/BeatModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -41,7 +43,7 @@ namespace
         const juce::ScopedNoDenormals noDenormals;
         BeatModule module;
         module.prepare (rate);
-        module.filter.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+        module.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
 
         juce::Random random (1);
         std::vector<float> noiseLeft (blockSize), noiseRight (blockSize), left (blockSize), right (blockSize);
@@ -69,6 +71,7 @@ namespace
         state.counters["ns_per_sample"] = benchmark::Counter (blockSize * 1e-9, perIteration);
         // CPU seconds per second of audio, in percent.
         state.counters["percent_of_core"] = benchmark::Counter (blockSize / rate / 100.0, perIteration);
+        state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (blockSize));
     }
 }
 

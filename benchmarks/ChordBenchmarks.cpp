@@ -1,6 +1,8 @@
 // The chord tracker runs on the audio thread: its cost per 512-sample block (analyses
-// amortised) and per analysis.
+// amortised), fed as the processor feeds it (pushBlock), also as a multiple of the plain copy of
+// a stereo block (x_copy, Baseline.h); and its cost per analysis.
 
+#include "Baseline.h"
 #include "DemoSignal.h"
 
 #include "analysis/ChordTracker.h"
@@ -13,16 +15,17 @@ static void chordTrackerBlock (benchmark::State& state)
     tracker.prepare (44100.0);
     const auto demo = ardix::analyse::Demo::render();
     const float* audio = demo.getReadPointer (0);
-    int position = 0;
+    const int blocks = demo.getNumSamples() / 512;
+    int block = 0;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < 512; ++i)
-            tracker.push (audio[(position + i) % demo.getNumSamples()]);
-        position = (position + 512) % demo.getNumSamples();
+        tracker.pushBlock (audio + 512 * block, 512);
+        block = (block + 1) % blocks;
         benchmark::DoNotOptimize (tracker.currentChord());
     }
     state.counters["x_realtime"] = benchmark::Counter (512 / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (512));
 }
 BENCHMARK (chordTrackerBlock);
 

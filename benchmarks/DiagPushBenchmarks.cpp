@@ -1,6 +1,8 @@
 // Audio-thread cost of recording diagnostics events: a batch pushed into the log's queue (and
-// drained, as the writer does) against filling the same events into a plain array.
+// drained, as the writer does) against filling the same events into a plain array (x_plain: the
+// time as a multiple of that, measured in the same run).
 
+#include "Baseline.h"
 #include "diag/EventQueue.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,21 @@ namespace
     {
         ardix::diag::fillEvent (event, i * 0.001, 0x3fa2, "KEY_POS", "Key", (float) i, 512.0f);
     }
+
+    void fillBatch (ardix::diag::Ev* events)
+    {
+        for (int i = 0; i < batch; ++i)
+            fill (events[(size_t) i], i);
+        benchmark::DoNotOptimize (events);
+        benchmark::ClobberMemory();
+    }
+
+    /** The baseline: one batch filled into a plain array. */
+    double plainBatchSeconds()
+    {
+        auto events = std::make_unique<ardix::diag::Ev[]> (batch);
+        return ardix::bench::secondsPerCall ([&] { fillBatch (events.get()); }, 20000);
+    }
 }
 
 static void fillPlainArray (benchmark::State& state)
@@ -22,12 +39,7 @@ static void fillPlainArray (benchmark::State& state)
     auto events = std::make_unique<ardix::diag::Ev[]> (batch);
 
     for (auto _ : state)
-    {
-        for (int i = 0; i < batch; ++i)
-            fill (events[(size_t) i], i);
-        benchmark::DoNotOptimize (events.get());
-        benchmark::ClobberMemory();
-    }
+        fillBatch (events.get());
     state.SetItemsProcessed (state.iterations() * batch);
 }
 BENCHMARK (fillPlainArray);
@@ -45,6 +57,7 @@ static void pushThenDrain (benchmark::State& state)
     }
     benchmark::DoNotOptimize (sum);
     state.SetItemsProcessed (state.iterations() * batch);
+    state.counters["x_plain"] = ardix::bench::timesBaseline (plainBatchSeconds());
 }
 BENCHMARK (pushThenDrain);
 

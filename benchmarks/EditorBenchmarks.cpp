@@ -23,8 +23,8 @@ namespace
         processor.beatActive = true;
         processor.beatHighPassHz = 35.0f;
         processor.beatLowPassHz = 12500.0f;
-        processor.apvts->state.setProperty ("uiZoom", zoom, nullptr);
-        processor.apvts->state.setProperty ("splash_done", true, nullptr);
+        processor.apvts->state.setProperty (merok::ids::uiZoom, zoom, nullptr);
+        processor.apvts->state.setProperty (merok::ids::splashDone, true, nullptr);
 
         {
             merok::KeyEditor editor (processor);

@@ -1,7 +1,8 @@
 // Audio-thread cost of the suite links and of the loudness meter per 512-sample block, against a
-// plain copy of the same block (copyOfStereoBlock). Counters named x_realtime are seconds of
-// audio handled per second of CPU time.
+// plain copy of the same block (x_copy: the time as a multiple of that copy, measured in the same
+// run, Baseline.h). Counters named x_realtime are seconds of audio handled per second of CPU time.
 
+#include "Baseline.h"
 #include "analysis/LoudnessMeter.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
@@ -46,12 +47,13 @@ static void linkWritesPerBlock (benchmark::State& state)
     {
         merok::link::heartbeat (slot);
         merok::link::pushPeaks (slot, position, samples.data(), blockSize);
-        merok::link::prod::writeChordCell (slot, token, position / 512, 3);
-        merok::link::prod::writeChordCell (slot, token, position / 512 + 1, 3);
-        merok::link::prod::writePowerCell (slot, token, position / 512, 0.1f);
+        merok::link::prod::writeChordCell (slot, token, position / merok::link::prod::cellSamples, 3);
+        merok::link::prod::writeChordCell (slot, token, position / merok::link::prod::cellSamples + 1, 3);
+        merok::link::prod::writePowerCell (slot, token, position / merok::link::prod::cellSamples, 0.1f);
         position += blockSize;
     }
     state.counters["x_realtime"] = realtime();
+    state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (blockSize));
     merok::link::releaseSlot (slot, token);
 }
 BENCHMARK (linkWritesPerBlock);
@@ -71,5 +73,6 @@ static void loudnessMeterStereoBlock (benchmark::State& state)
     }
     benchmark::DoNotOptimize (sink);
     state.counters["x_realtime"] = realtime();
+    state.counters["x_copy"] = ardix::bench::timesBaseline (ardix::bench::stereoCopySeconds (blockSize));
 }
 BENCHMARK (loudnessMeterStereoBlock);

@@ -11,6 +11,7 @@
 
 #include "Controller.h"
 #include "DemoSignal.h"
+#include "PlayHeads.h"
 #include "link/ProductionLink.h"
 #include "processor/KeyProcessor.h"
 
@@ -35,20 +36,7 @@ namespace
         return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
     }
 
-    struct PlayingHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo p;
-            p.setIsPlaying (true);
-            p.setBpm (120.0);
-            p.setTimeInSamples (position);
-            p.setPpqPosition ((double) position / rate * 2.0);
-            return p;
-        }
-
-        juce::int64 position = 0;
-    };
+    using ardix::test::PlayingHead;
 
     merok::link::prod::Settings engagingSettings()
     {
@@ -71,7 +59,7 @@ namespace
         {
             juce::ScopedJuceInitialiser_GUI juce;
             merok::KeyProcessor processor;
-            PlayingHead head;
+            PlayingHead head (rate);
             processor.setPlayHead (&head);
             processor.prepareToPlay (rate, blockSize);
 
@@ -79,7 +67,7 @@ namespace
             if (engaged)
             {
                 const auto settings = engagingSettings();
-                controller.emplace (merok::link::prod::productionBlock()->entries[processor.linkSlot], 77,
+                controller.emplace (merok::link::prod::productionBlock()->entries[processor.linkSlot()], 77,
                                     std::vector<ardix::linktool::Controller::CellSettings> {}, &settings);
             }
 

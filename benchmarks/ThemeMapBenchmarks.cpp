@@ -1,6 +1,8 @@
 // Cost of re-tinting while painting: themed() over the twelve fixed colours in the Ember theme,
-// against the same loop in theme 0 (the identity), and one whole palette change.
+// against the same loop in theme 0 (the identity; x_identity is the time as a multiple of it,
+// measured in the same run), and one whole palette change.
 
+#include "Baseline.h"
 #include "settings/ThemePalette.h"
 
 #include <benchmark/benchmark.h>
@@ -11,18 +13,27 @@ namespace
     const juce::uint32 fixedColours[] { col::bg, col::ink, col::text, col::text2, col::muted, col::blue,
                                         col::ice, col::red, col::ember, col::line, col::line2, col::panel };
 
+    juce::uint32 themeAll (juce::uint32 mix)
+    {
+        for (auto argb : fixedColours)
+            mix ^= merok::ui::themed (argb).getARGB();
+        return mix;
+    }
+
     void themedLoop (benchmark::State& state, int theme)
     {
         merok::ui::softTheme() = true;
-        merok::ui::themeId() = theme;
+        merok::ui::themeId() = 0;
         juce::uint32 mix = 0;
+        const double identitySeconds = ardix::bench::secondsPerCall ([&] { mix = themeAll (mix); benchmark::DoNotOptimize (mix); }, 20000);
 
+        merok::ui::themeId() = theme;
         for (auto _ : state)
-            for (auto argb : fixedColours)
-                mix ^= merok::ui::themed (argb).getARGB();
+            mix = themeAll (mix);
 
         benchmark::DoNotOptimize (mix);
         state.SetItemsProcessed (state.iterations() * (int64_t) std::size (fixedColours));
+        state.counters["x_identity"] = ardix::bench::timesBaseline (identitySeconds);
     }
 }
 

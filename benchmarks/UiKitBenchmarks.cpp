@@ -1,8 +1,10 @@
 // Cost of the UI kit's painters at the sizes the key panel repaints 30 times a second: the
 // brushed tile's and the fonts' one-off creation, one metal fill and one backdrop over the whole 760 x 480
-// panel (against a plain gradient fill of the same area, the baseline), and the logo mark at
-// the header's size 40 and the splash's 168.
+// panel (against a plain gradient fill of the same area, the baseline: x_gradient is the time as
+// a multiple of it, measured in the same run), and the logo mark at the header's size 40 and the
+// splash's 168.
 
+#include "Baseline.h"
 #include "settings/ThemePalette.h"
 #include "ui/ArdixMark.h"
 #include "ui/Fonts.h"
@@ -35,6 +37,15 @@ namespace
 
         benchmark::DoNotOptimize (image.getPixelAt (w / 2, h / 2));
         state.counters["frames_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+
+        // The baseline: a plain vertical gradient over the same image.
+        const double gradientSeconds = ardix::bench::secondsPerCall ([&]
+        {
+            juce::Graphics g (image);
+            g.setGradientFill (juce::ColourGradient::vertical (top, 0.0f, bottom, (float) h));
+            g.fillRect (image.getBounds());
+        }, 20);
+        state.counters["x_gradient"] = ardix::bench::timesBaseline (gradientSeconds);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "BeatQueue.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 
 namespace merok
@@ -9,6 +11,7 @@ BeatQueue::BeatQueue() : slots ((size_t) numSlots) {}
 
 void BeatQueue::push (const float* left, const float* right, int numFrames, std::int64_t position) noexcept
 {
+    jassert (numFrames >= 0 && (numFrames == 0 || left != nullptr));
     auto write = writeIndex.load (std::memory_order_relaxed);
 
     for (int start = 0; start < numFrames; start += slotFrames)

@@ -6,11 +6,10 @@ namespace merok::chords
 
 juce::String nameOf (int pitchClass, bool french)
 {
-    static const char* const en[] { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
-    static const char* const fr[] { "Do", "Do#", "R\xc3\xa9", "Mib", "Mi", "Fa", "Fa#", "Sol", "Sol#", "La", "Sib", "Si" };
-
-    const auto index = (size_t) (((pitchClass % 12) + 12) % 12);
-    return juce::String (juce::CharPointer_UTF8 (french ? fr[index] : en[index]));
+    // Without a key, E-flat and B-flat are written flat and the other black keys sharp.
+    constexpr int flatPitchClasses = (1 << 3) | (1 << 10);
+    const int pc = ((pitchClass % 12) + 12) % 12;
+    return noteName (pc, ((flatPitchClasses >> pc) & 1) != 0, french);
 }
 
 juce::String chordName (int chordCode, bool french)

@@ -1,5 +1,7 @@
 #include "FrameFold.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ namespace
 {
     constexpr int fftSize = 8192;
     constexpr int lastBin = fftSize / 2;
-    constexpr float twoPi = 6.283185307179586f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     struct Peak
     {
@@ -55,8 +57,8 @@ namespace
 
 SearchBand searchBand (double sampleRate) noexcept
 {
-    return { std::max (2, (int) (737280.0 / sampleRate)),                      // 90 Hz
-             std::min (lastBin, (int) (34406400.0 / sampleRate)) };            // 4200 Hz, keeping an upper neighbour
+    return { std::max (2, (int) (90.0 * fftSize / sampleRate)),
+             std::min (lastBin, (int) (4200.0 * fftSize / sampleRate)) };   // keeping an upper neighbour
 }
 
 FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept

@@ -1,5 +1,7 @@
 #include "KWeighting.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace merok
@@ -13,7 +15,7 @@ namespace merok
 
 namespace
 {
-    constexpr double pi = 3.141592653589793238462643383279;
+    constexpr double pi = juce::MathConstants<double>::pi;
 }
 
 Biquad kWeightingShelf (double sampleRate) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWeighting.h"
+#include "link/ProductionLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace merok
 class LoudnessMeter
 {
 public:
-    static constexpr int cellSamples = 512;
+    static constexpr int cellSamples = link::prod::cellSamples;
     static constexpr int minimumSamples = 257;
 
     /** Designs the filters for the rate and starts afresh; the last published cell is kept. */

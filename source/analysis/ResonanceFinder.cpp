@@ -1,15 +1,17 @@
 #include "ResonanceFinder.h"
-#include "beat/Filter.h"
+#include "AbsurdSamples.h"
+#include "HannWindow.h"
 
 namespace merok
 {
 
-void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Filter& filter)
+std::optional<ResonanceSet> ResonanceFinder::tick (BeatQueue& queue, double sampleRate)
 {
     if (fft == nullptr)
     {
         fft = std::make_unique<RealFft> (fftOrder);
         accumBuffer.assign (2 * (size_t) frameSize, 0.0f);
+        window = hannWindow (frameSize);
         powerSum.assign ((size_t) frameSize / 2 + 1, 0.0);
         accumFill = 0;
     }
@@ -22,7 +24,7 @@ void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Fil
 
         for (int i = 0; i < slot->count; ++i)
         {
-            accumBuffer[(size_t) accumFill++] = 0.5f * (slot->left[(size_t) i] + slot->right[(size_t) i]);
+            accumBuffer[(size_t) accumFill++] = limitedForAnalysis (0.5f * (slot->left[(size_t) i] + slot->right[(size_t) i]));
             if (accumFill == frameSize)
             {
                 addFrame();
@@ -36,9 +38,10 @@ void ResonanceFinder::tick (BeatQueue& queue, double sampleRate, prodfilter::Fil
     if (framesAccepted >= framesPerAnalysis && framesAccepted - framesAtLastAnalysis >= framesPerAnalysis)
     {
         framesAtLastAnalysis = framesAccepted;
-        const auto found = findResonances (powerSum, sampleRate > 1000.0 ? sampleRate : 44100.0);
-        filter.publishDips (found.frequencyHz, found.cutDb);
+        return findResonances (powerSum, sampleRate > 1000.0 ? sampleRate : 44100.0);
     }
+
+    return std::nullopt;
 }
 
 void ResonanceFinder::addFrame()
@@ -51,7 +54,7 @@ void ResonanceFinder::addFrame()
         return;   // quieter than -60 dBFS RMS
 
     for (int n = 0; n < frameSize; ++n)
-        accumBuffer[(size_t) n] *= (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * n / frameSize));
+        accumBuffer[(size_t) n] *= window[(size_t) n];
     std::fill (accumBuffer.begin() + frameSize, accumBuffer.end(), 0.0f);
 
     fft->performRealOnlyForwardTransform (accumBuffer.data(), true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbsurdSamples.h"
 #include "HarmonyTracker.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,14 +38,15 @@ inline int publishedKeyCode (const HarmonyTracker::Snapshot& s) noexcept
     return (s.sliceCount > 8 && s.confidence > 0.05f) ? s.tonic + (s.minor ? 12 : 0) : -1;
 }
 
-/** The decaying input peak: the larger of 0.8 x the previous value and the block's peak. */
+/** The decaying input peak: the larger of 0.8 x the previous value and the block's peak, held
+    within +96 dBFS. */
 inline float decayedPeak (float previous, const juce::AudioBuffer<float>& block) noexcept
 {
     float peak = 0.0f;
     for (int ch = 0; ch < block.getNumChannels(); ++ch)
         peak = juce::jmax (peak, block.getMagnitude (ch, 0, block.getNumSamples()));
 
-    return juce::jmax (0.8f * previous, peak);
+    return juce::jmin (juce::jmax (0.8f * previous, peak), sampleCeiling);   // an absurd sample reads full, briefly
 }
 
 } // namespace merok

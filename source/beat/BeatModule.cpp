@@ -22,15 +22,17 @@ namespace
 
 void BeatModule::prepare (double sampleRate) noexcept
 {
-    filter.prepare (sampleRate);
-    glidePer16 = std::pow (filter.smoothing, (float) controlInterval);
+    jassert (sampleRate > 0.0);
+    chain.prepare (sampleRate);
+    glidePer16 = std::pow (chain.smoothing, (float) controlInterval);
     mixStep = (float) (1.0 / (0.03 * sampleRate));
-    holdSamples = (std::int32_t) (0.3 * sampleRate);
+    holdSamples = (std::int32_t) (holdSeconds * sampleRate);
 
     mix = 0.0f;
     idleSamples = holdSamples;
+    samplesToControlStep = 0;
     autoGain.prepare (sampleRate);
-    ducking.prepare (sampleRate);
+    duck.prepare (sampleRate);
 }
 
 void BeatModule::processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept
@@ -42,17 +44,17 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
         dose.dips += (double) length * targets.dipsDose;
     }
 
-    filter.highPassTarget = targets.highPassHz;
-    filter.lowPassTarget = targets.lowPassHz;
-    filter.presenceTarget = targets.presence;
-    filter.dipsTarget = targets.dips;
-    filter.bellHz = targets.bellHz;
-    filter.bellTarget = targets.bell;
+    chain.highPassTarget = targets.highPassHz;
+    chain.lowPassTarget = targets.lowPassHz;
+    chain.presenceTarget = targets.presence;
+    chain.dipsTarget = targets.dips;
+    chain.bellHz = targets.bellHz;
+    chain.bellTarget = targets.bell;
 
     float* left = block.left + offset;
     float* right = block.right != nullptr ? block.right + offset : nullptr;
 
-    const bool targetsNeutral = filterTargetsNeutral (targets, filter.lowPassMax);
+    const bool targetsNeutral = filterTargetsNeutral (targets, chain.lowPassMax);
     bool runFilter = true;
     if (mix <= 0.0f)
     {
@@ -63,23 +65,24 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
         }
         else
         {
-            filter.resetToRest();
+            chain.resetToRest();
             autoGain.reset();
+            samplesToControlStep = 0;   // the glide starts on the first sample
         }
     }
 
     if (runFilter)
         filterChunk (left, right, length, targetsNeutral);
 
-    const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / filter.sampleRate;
-    ducking.process (left, right, length,
+    const double startPpq = block.ppqAtBlockStart + offset * block.bpm / 60.0 / chain.sampleRate;
+    duck.process (left, right, length,
                      { targets.duckDepthDb, targets.duckPeriod, targets.duckShape, targets.duckStereoOffset },
                      startPpq, block.bpm);
 }
 
 void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 {
-    auto& f = filter;
+    auto& f = chain;
     f.highPassHz = glideLog (f.highPassHz, f.highPassTarget, glidePer16);
     f.lowPassHz = glideLog (f.lowPassHz, f.lowPassTarget, glidePer16);
     f.presence = glideLinear (f.presence, f.presenceTarget, glidePer16);
@@ -87,8 +90,7 @@ void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
     f.bell = glideLinear (f.bell, f.bellTarget, glidePer16);
     f.update();
 
-    const bool restful = targetsNeutral && f.highPassHz <= 20.5f && f.lowPassHz >= f.lowPassMax - 1.0f
-                      && f.presence <= 0.0001f && f.dips <= 0.0001f && f.bell <= 0.0001f;
+    const bool restful = targetsNeutral && neutral::filterAtRest (f.highPassHz, f.lowPassHz, f.lowPassMax, f.presence, f.dips, f.bell);
 
     idleSamples = restful ? idleSamples + controlInterval : 0;
 }
@@ -97,8 +99,15 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
 {
     for (int i = 0; i < length; ++i)
     {
-        if (i % controlInterval == 0)
+        // Every 16 samples of audio, however the host cuts its blocks and the cells cut the
+        // chunks: counted per chunk, blocks of a few samples would glide and count the hold up to
+        // 16 times too fast.
+        if (samplesToControlStep == 0)
+        {
             glideAndCountIdle (targetsNeutral);
+            samplesToControlStep = controlInterval;
+        }
+        --samplesToControlStep;
 
         const float engageTarget = idleSamples < holdSamples ? 1.0f : 0.0f;
         if (engageTarget > mix)
@@ -107,7 +116,7 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
             mix = std::max (0.0f, mix - mixStep);
 
         const float xLeft = left[i];
-        const float yLeft = filter.process (0, xLeft);
+        const float yLeft = chain.process (0, xLeft);
 
         if (right == nullptr)
         {
@@ -117,7 +126,7 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
         }
 
         const float xRight = right[i];
-        const float yRight = filter.process (1, xRight);
+        const float yRight = chain.process (1, xRight);
         const float threshold = autoGain.advance (std::max (std::abs (xLeft), std::abs (xRight)),
                                                   std::max (std::abs (yLeft), std::abs (yRight)));
         left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;

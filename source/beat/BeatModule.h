@@ -38,7 +38,7 @@ struct BeatDose
     and values are all back to neutral for 0.3 s it fades out over 30 ms.
 
     Threads: prepare [host thread, not during process]; process [audio thread: no lock, no wait,
-    no allocation]; filter.publishDips [the processor's timer]. */
+    no allocation]; publishDips [the processor's timer]. */
 class BeatModule
 {
 public:
@@ -49,6 +49,7 @@ public:
     template <typename TargetsForCell>
     bool process (const BeatBlock& block, TargetsForCell&& targetsFor, BeatDose& dose) noexcept
     {
+        jassert (block.numSamples >= 0 && (block.numSamples == 0 || block.left != nullptr));
         bool anyActive = false;
 
         for (int offset = 0; offset < block.numSamples;)
@@ -64,22 +65,38 @@ public:
     }
 
     bool engaged() const noexcept { return mix > 0.0f; }
+    /** How much of the processed signal is heard: 0 dry .. 1 processed. [audio thread] */
+    float mixAmount() const noexcept { return mix; }
 
-    Filter filter;
+    /** The chain's values in force (corners, states), as the last block left them. [audio thread] */
+    const Filter& filter() const noexcept { return chain; }
+    const Ducking& ducking() const noexcept { return duck; }
+
+    /** Hands a new resonance dip set to the chain. [one writer thread, the processor's timer] */
+    void publishDips (const std::array<float, Filter::numDips>& frequenciesHz,
+                      const std::array<float, Filter::numDips>& cutsDb) noexcept
+    {
+        chain.publishDips (frequenciesHz, cutsDb);
+    }
+
+    static constexpr double holdSeconds = 0.3;   // at rest this long before it fades out
+
+private:
+    Filter chain;
     AutoGain autoGain;
-    Ducking ducking;
+    Ducking duck;
 
     float mix = 0.0f;          // 0 dry .. 1 processed
     float mixStep = 0.0f;
-    std::int32_t idleSamples = 13230;
-    std::int32_t holdSamples = 13230;
+    std::int32_t idleSamples = (std::int32_t) (holdSeconds * 44100.0);   // until prepare gives the rate
+    std::int32_t holdSamples = (std::int32_t) (holdSeconds * 44100.0);
 
-private:
     void processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept;
     void filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept;
     void glideAndCountIdle (bool targetsNeutral) noexcept;
 
     float glidePer16 = 0.0f;   // smoothing^16
+    int samplesToControlStep = 0;   // the controls glide when it reaches 0, then every 16 samples
 };
 
 } // namespace merok::prodfilter

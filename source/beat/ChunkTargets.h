@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NeutralValues.h"
+
 namespace merok::prodfilter
 {
 
@@ -36,8 +38,7 @@ inline ChunkTargets neutralTargets (float lowPassMax) noexcept
 /** True when the filter targets ask for nothing (the ducking aside). */
 inline bool filterTargetsNeutral (const ChunkTargets& t, float lowPassMax) noexcept
 {
-    return t.lowPassHz >= lowPassMax - 1.0f && t.highPassHz <= 20.5f
-        && t.presence <= 0.0001f && t.dips <= 0.0001f && t.bell <= 0.0001f;
+    return neutral::filterAtRest (t.highPassHz, t.lowPassHz, lowPassMax, t.presence, t.dips, t.bell);
 }
 
 } // namespace merok::prodfilter

@@ -1,5 +1,7 @@
 #include "Ducking.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace merok::prodfilter
 
 namespace
 {
-    constexpr float twoPi = 6.2831853f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float log2Of10Over20 = 0.16609640f;   // 10^(x/20) = 2^(x * this)
 
     /** The level 0..1 at phase phi (periods): 1 a quarter period in, 0 three quarters in. The

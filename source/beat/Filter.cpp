@@ -1,5 +1,7 @@
 #include "Filter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace merok::prodfilter
 
 namespace
 {
-    constexpr float pi = 3.1415927f;
+    constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float butterworthK1 = 1.847759f;    // the two sections of a 4th-order Butterworth
     constexpr float butterworthK2 = 0.7653669f;
     constexpr float presenceK = 1.0f / 0.7f;
@@ -21,6 +23,7 @@ namespace
 
 void Filter::prepare (double newSampleRate) noexcept
 {
+    jassert (newSampleRate > 0.0);
     sampleRate = newSampleRate;
     lowPassMax = (float) std::min (0.47 * newSampleRate, 21000.0);
     smoothing = (float) std::exp (-1.0 / (0.03 * newSampleRate));
@@ -48,7 +51,7 @@ void Filter::resetToRest() noexcept
 void Filter::update() noexcept
 {
     const auto sr = (float) sampleRate;
-    const float h = highPassHz > 20.5f ? highPassHz : 5.0f;
+    const float h = neutral::highPassOn (highPassHz) ? highPassHz : 5.0f;
 
     gHighPass = std::tan (pi * std::min (0.45f * sr, h) / sr);
     gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
@@ -66,22 +69,12 @@ void Filter::update() noexcept
 
 void Filter::takeOverDips() noexcept
 {
-    const auto seq = dipSeq.load (std::memory_order_acquire);
-    if ((seq & 1) != 0 || seq == lastDipSeq)
-        return;
+    DipRecord::Dips taken;
+    if (! dipHandOff.takeNewer (lastDipSeq, taken))
+        return;   // nothing new, or a writer is inside: the next update() tries again
 
-    std::array<float, numDips> freq, gain;
-    for (int i = 0; i < numDips; ++i)
-    {
-        freq[(size_t) i] = dipFreqHz[(size_t) i].load (std::memory_order_relaxed);
-        gain[(size_t) i] = dipGainDb[(size_t) i].load (std::memory_order_relaxed);
-    }
-
-    std::atomic_thread_fence (std::memory_order_acquire);
-    if (dipSeq.load (std::memory_order_relaxed) != seq)
-        return;   // torn by a writer: the next update() tries again
-
-    lastDipSeq = seq;
+    const auto& freq = taken.frequencyHz;
+    const auto& gain = taken.cutDb;
     const auto sr = (float) sampleRate;
 
     for (size_t i = 0; i < (size_t) numDips; ++i)
@@ -94,20 +87,12 @@ void Filter::takeOverDips() noexcept
 
 void Filter::publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept
 {
-    dipSeq.fetch_add (1, std::memory_order_acq_rel);   // odd: inside
-    std::atomic_thread_fence (std::memory_order_release);
-
-    for (size_t i = 0; i < (size_t) numDips; ++i)
-    {
-        dipFreqHz[i].store (frequenciesHz[i], std::memory_order_relaxed);
-        dipGainDb[i].store (cutsDb[i], std::memory_order_relaxed);
-    }
-
-    dipSeq.fetch_add (1, std::memory_order_release);   // even: stable
+    dipHandOff.publish ({ frequenciesHz, cutsDb });
 }
 
 float Filter::process (int channel, float x) noexcept
 {
+    jassert (channel >= 0 && channel < numChannels);
     auto& s = states[(size_t) channel];
 
     float h = svfStep (x, highPass1, s[highPass1State], s[highPass1State + 1]).high;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "DipRecord.h"
+#include "NeutralValues.h"
 #include "StateVariableStage.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 namespace merok::prodfilter
@@ -14,16 +15,16 @@ namespace merok::prodfilter
     control values (the module glides them towards its targets), derives the coefficients from
     them in update(), and runs one sample of one channel through the chain.
 
-    The resonance dips arrive through a sequence-locked record: the resonance finder writes it
-    with publishDips(), update() takes a new set over when a stable one is there and otherwise
-    keeps the last one; neither side ever waits.
+    The resonance dips arrive through a DipRecord: the resonance finder writes it with
+    publishDips(), update() takes a new set over when a stable one is there and otherwise keeps
+    the last one; neither side ever waits.
 
     Threads: prepare, resetToRest, update, process [audio thread, wait-free, no allocation];
     publishDips [one writer thread, the processor's timer]. */
 class Filter
 {
 public:
-    static constexpr int numDips = 4;
+    static constexpr int numDips = DipRecord::numDips;
     static constexpr int numChannels = 2;
 
     /** Rate-dependent values; the chain then rests (neutral values, cleared states). */
@@ -41,9 +42,12 @@ public:
     /** Writes a new dip set (frequencies in Hz, cuts in dB; 0 = no dip). [writer thread] */
     void publishDips (const std::array<float, numDips>& frequenciesHz, const std::array<float, numDips>& cutsDb) noexcept;
 
-    bool presenceOn() const noexcept { return presence > 0.0001f; }
-    bool bellOn() const noexcept { return bell > 0.0001f; }
-    bool dipsOn() const noexcept { return dips > 0.0001f; }
+    /** The stamp of the dip set in force (-1: none taken yet). [audio thread] */
+    std::int64_t dipSetInForce() const noexcept { return lastDipSeq; }
+
+    bool presenceOn() const noexcept { return neutral::isOn (presence); }
+    bool bellOn() const noexcept { return neutral::isOn (bell); }
+    bool dipsOn() const noexcept { return neutral::isOn (dips); }
 
     double sampleRate = 44100.0;
     float lowPassMax = 20000.0f;
@@ -59,19 +63,15 @@ public:
     std::array<float, numDips> gDip {};
     std::array<float, numDips> dipDepth {};
 
-    // The dip hand-off record; dipSeq is odd while the writer is inside it.
-    std::array<std::atomic<float>, numDips> dipFreqHz {};
-    std::array<std::atomic<float>, numDips> dipGainDb {};
-    std::atomic<std::int64_t> dipSeq { 0 };
-    std::int64_t lastDipSeq = -1;
-    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free);
-
     // Per channel, two state words per stage: high-pass 1, 2, low-pass 1, 2, presence, dips 0..3, movable dip.
     static constexpr int numStates = 20;
     std::array<std::array<float, numStates>, numChannels> states {};
 
 private:
     void takeOverDips() noexcept;
+
+    DipRecord dipHandOff;
+    std::int64_t lastDipSeq = -1;
 
     // The stages' coefficients as update() derives them from the g values above.
     SvfCoefficients highPass1, highPass2, lowPass1, lowPass2, presenceStage, bellStage;

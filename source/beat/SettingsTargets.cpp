@@ -32,7 +32,7 @@ ChunkTargets chunkTargets (const std::optional<link::prod::Settings>& settings, 
     t.active = true;
 
     const float highPass = finiteOr (st.highPassHz, 20.0f);
-    t.highPassHz = highPass <= 20.5f ? 20.0f : std::min ((float) (0.4 * sampleRate), highPass);
+    t.highPassHz = neutral::highPassOff (highPass) ? 20.0f : std::min ((float) (0.4 * sampleRate), highPass);
 
     const float lowPass = finiteOr (st.lowPassHz, 20000.0f);
     t.lowPassHz = lowPass >= 19500.0f ? lowPassMax : std::max (60.0f, std::min (lowPass, lowPassMax));

@@ -118,7 +118,7 @@ void KeyPanel::rename()
     if (name.isEmpty())
         return;   // the next tick shows the stored name again
 
-    processor.apvts->state.setProperty ("link_name", name, nullptr);
+    processor.apvts->state.setProperty (ids::linkName, name, nullptr);
     processor.setLinkName (name);
     processor.publishLinkName();   // only into an entry this instance still owns
 }

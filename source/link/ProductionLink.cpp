@@ -29,11 +29,7 @@ namespace
 
     Entry* entryAt (int slot) noexcept
     {
-        if (slot < 0 || slot >= entryCount)
-            return nullptr;
-
-        auto* block = productionBlock();
-        return block != nullptr ? &block->entries[slot] : nullptr;
+        return link::entryAt (slot, productionBlock);
     }
 
     Cell& cellAt (Entry& entry, std::int64_t cell) noexcept

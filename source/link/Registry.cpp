@@ -18,11 +18,7 @@ namespace
 
     RegistryEntry* entryAt (int slot) noexcept
     {
-        if (slot < 0 || slot >= entryCount)
-            return nullptr;
-
-        auto* block = registryBlock();
-        return block != nullptr ? &block->entries[slot] : nullptr;
+        return link::entryAt (slot, registryBlock);
     }
 
     // Far beyond any session, yet far enough from the int64 limit that positions cannot overflow.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace merok::link
 {
@@ -42,6 +43,20 @@ bool useTestBlocks (const std::string& tag);
     For offline tools, which must not show up as a track in the sibling plug-ins. Must come before
     the first link operation; returns false (and changes nothing) otherwise. */
 bool keepLinksOff() noexcept;
+
+/** Entry `slot` of the block that `mappedBlock()` returns, or null when the slot is outside the
+    block's entries or the block is not mapped; the block is not asked for a slot out of range.
+    [any thread, wait-free once the block is mapped] */
+template <typename MappedBlock>
+auto entryAt (int slot, MappedBlock&& mappedBlock) noexcept -> decltype (&mappedBlock()->entries[0])
+{
+    using Block = std::remove_pointer_t<decltype (mappedBlock())>;
+    if (slot < 0 || slot >= (int) std::extent_v<decltype (Block::entries)>)
+        return nullptr;
+
+    auto* block = mappedBlock();
+    return block != nullptr ? &block->entries[slot] : nullptr;
+}
 
 /** The tag set by useTestBlocks, empty for the real blocks. */
 const std::string& testBlockTag() noexcept;

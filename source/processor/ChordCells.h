@@ -1,6 +1,9 @@
 #pragma once
 
+#include "analysis/ChordTracker.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace merok
@@ -15,8 +18,18 @@ struct CellSpan
     std::int64_t last = -1;
 };
 
+/** Input samples by which a published chord lags the audio it was heard in: one analysis hop,
+    plus 1.4 hops for the smoothing and the two agreeing analyses to follow a change. */
+inline std::int64_t chordLatencySamples (double decimatedRate, double sampleRate) noexcept
+{
+    jassert (decimatedRate > 0.0 && sampleRate > 0.0);
+    constexpr double followHops = 1.4;
+    return std::lround (chords::Tracker::hopSize * (1.0 + followHops) / decimatedRate * sampleRate);
+}
+
 inline CellSpan chordCellSpan (std::int64_t timeInSamples, int numSamples, std::int64_t latency, int cellSamples) noexcept
 {
+    jassert (numSamples >= 0 && cellSamples > 0);
     const auto start = timeInSamples - latency;
     const auto end = start + numSamples;
     if (end <= 0)

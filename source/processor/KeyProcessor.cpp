@@ -1,9 +1,9 @@
 #include "KeyProcessor.h"
 
-#include "AbsurdSamples.h"
 #include "ChordCells.h"
 #include "ParameterHelpers.h"
 #include "VoiceProfile.h"
+#include "analysis/AbsurdSamples.h"
 #include "beat/SettingsTargets.h"
 #include "editor/Editor.h"
 #include "link/ProductionLink.h"
@@ -38,14 +38,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout KeyProcessor::createParamete
     const juce::NormalisableRange<float> unit (0.0f, 1.0f);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (range ("voix_hz", "Voice (Hz)", 60.0f, 800.0f, voiceDefault, "Hz", 1, 200.0f),
-                std::make_unique<Bool> (juce::ParameterID { "bypass", 1 }, "Bypass", false),
-                std::make_unique<Bool> (juce::ParameterID { "duck", 1 }, "Duck", false),
-                pct ("duck_depth", "Duck depth", 0.6f),
-                std::make_unique<Bool> (juce::ParameterID { "pm_on", 1 }, "Premaster", false),
-                std::make_unique<Float> (juce::ParameterID { "pm_queue", 1 }, "Premaster 808 tail", unit, 0.0f),
-                std::make_unique<Float> (juce::ParameterID { "pm_qlen", 1 }, "Premaster tail length", unit, 0.3f),
-                std::make_unique<Float> (juce::ParameterID { "pm_eclat", 1 }, "Premaster sparkle", unit, 0.0f));
+    layout.add (range (ids::voiceHz, "Voice (Hz)", 60.0f, 800.0f, voiceDefault, "Hz", 1, 200.0f),
+                std::make_unique<Bool> (juce::ParameterID { ids::bypass, 1 }, "Bypass", false),
+                std::make_unique<Bool> (juce::ParameterID { ids::duck, 1 }, "Duck", false),
+                pct (ids::duckDepth, "Duck depth", 0.6f),
+                std::make_unique<Bool> (juce::ParameterID { ids::premasterOn, 1 }, "Premaster", false),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterTail, 1 }, "Premaster 808 tail", unit, 0.0f),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterTailLength, 1 }, "Premaster tail length", unit, 0.3f),
+                std::make_unique<Float> (juce::ParameterID { ids::premasterSparkle, 1 }, "Premaster sparkle", unit, 0.0f));
     return layout;
 }
 
@@ -58,7 +58,7 @@ const std::vector<Preset>& KeyProcessor::presets() const
 void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
 {
     // A name the user gave on the panel wins over the host's track name.
-    if (apvts->state.getProperty ("link_name").toString().isNotEmpty())
+    if (apvts->state.getProperty (ids::linkName).toString().isNotEmpty())
         return;
 
     ProcessorBase::updateTrackProperties (properties);
@@ -66,15 +66,15 @@ void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
 
 void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    if (const auto saved = apvts->state.getProperty ("link_name").toString(); saved.isNotEmpty())
+    if (const auto saved = apvts->state.getProperty (ids::linkName).toString(); saved.isNotEmpty())
         setLinkName (saved);
 
     // The entry is claimed once; anew only if another instance took it over meanwhile.
     if (heldLinkSlot() < 0)
-        linkSlot = link::claimSlot (linkToken);
+        claimLinkSlot();
 
     if (getLinkName().isEmpty())
-        setLinkName (productWord() + " " + juce::String (linkSlot + 1));
+        setLinkName (productWord() + " " + juce::String (linkSlot() + 1));
 
     publishLinkName();
     // The blocks are mapped, the production entry taken over and the pages the audio thread
@@ -89,7 +89,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     tracker.prepare (sampleRate);
     chords.prepare (sampleRate);
     // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
-    chordLatency = (juce::int64) std::lround ((2048.0 + 2867.2) / chords.getDecimatedRate() * sampleRate);
+    chordLatency = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
     beatModule.prepare (sampleRate);
@@ -115,6 +115,7 @@ void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
     for (int ch = 1; ch < channels; ++ch)
         juce::FloatVectorOperations::add (mix, input.getReadPointer (ch), n);
     juce::FloatVectorOperations::multiply (mix, 1.0f / (float) channels, n);
+    limitForAnalysis (mix, n);
 }
 
 void KeyProcessor::feedChords (int numSamples, int inputChannels) noexcept
@@ -172,7 +173,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
     auto input = getBusBuffer (buffer, true, 0);
     const int n = buffer.getNumSamples();
 
-    containAbsurdSamples (input);
+    silenceNonFiniteSamples (input);
     fillMonoMix (input);
 
     // Registry upkeep: heartbeat and level envelope, at the next free cell while stopped.
@@ -268,7 +269,7 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
         block.ppqAtBlockStart = transport.ppqAtBlockStart;
         block.bpm = transport.bpm;
 
-        const auto& filter = beatModule.filter;
+        const auto& filter = beatModule.filter();
         prodfilter::BeatDose dose;
         active = beatModule.process (block, [&] (juce::int64 cell)
         {
@@ -282,13 +283,14 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
     }
 
     beatActive.store (active);
-    beatLowPassHz.store (beatModule.filter.lowPassHz);
-    beatHighPassHz.store (beatModule.filter.highPassHz);
+    beatLowPassHz.store (beatModule.filter().lowPassHz);
+    beatHighPassHz.store (beatModule.filter().highPassHz);
 }
 
 void KeyProcessor::timerCallback()
 {
-    resonanceFinder.tick (beatQueue, getSampleRate(), beatModule.filter);
+    if (const auto found = resonanceFinder.tick (beatQueue, getSampleRate()))
+        beatModule.publishDips (found->frequencyHz, found->cutDb);
 }
 
 //==============================================================================

@@ -25,12 +25,12 @@ ProcessorBase::ProcessorBase (const BusesProperties& buses)
 ProcessorBase::~ProcessorBase()
 {
     // Frees the entry only if no other instance has taken it over meanwhile.
-    link::releaseSlot (linkSlot, linkToken);
+    link::releaseSlot (claimedSlot, linkToken);
 }
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
 {
-    return apvts != nullptr ? apvts->getParameter ("bypass") : nullptr;
+    return apvts != nullptr ? apvts->getParameter (ids::bypass) : nullptr;
 }
 
 juce::String ProcessorBase::productWord() const
@@ -68,15 +68,20 @@ void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
     }
 }
 
+void ProcessorBase::claimLinkSlot()
+{
+    claimedSlot = link::claimSlot (linkToken);
+}
+
 void ProcessorBase::publishLinkName()
 {
     if (heldLinkSlot() >= 0)
-        link::setName (linkSlot, getLinkName(), linkKind());
+        link::setName (claimedSlot, getLinkName(), linkKind());
 }
 
 int ProcessorBase::heldLinkSlot() const noexcept
 {
-    return link::holdsSlot (linkSlot, linkToken) ? linkSlot : -1;
+    return link::holdsSlot (claimedSlot, linkToken) ? claimedSlot : -1;
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const

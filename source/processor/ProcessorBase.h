@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StateIds.h"
 #include "Transport.h"
 #include "diag/Log.h"
 
@@ -87,17 +88,24 @@ public:
         host stopped calling it for 3 s may have lost it to another. [audio thread, wait-free] */
     int heldLinkSlot() const noexcept;
 
+    /** The registry entry this instance claimed, -1 before prepare or when none was free; it may
+        have been lost since (see heldLinkSlot). [message or host thread, not during process] */
+    int linkSlot() const noexcept { return claimedSlot; }
+
     bool splashDone = false;
-    int linkSlot = -1;
     const juce::int64 linkToken;
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
     Transport transport;
 
 protected:
+    /** Claims a registry entry for this instance. [host thread, not during process] */
+    void claimLinkSlot();
+
     std::vector<float> monoMix;
     ardix::diag::Log& diagLog;   // the process-wide log, created with the first instance
 
 private:
+    int claimedSlot = -1;   // written only when no block is processed: prepare and the destructor read it
     std::shared_ptr<const juce::String> linkName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)

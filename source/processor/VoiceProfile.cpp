@@ -1,4 +1,5 @@
 #include "VoiceProfile.h"
+#include "StateIds.h"
 
 namespace merok
 {
@@ -16,7 +17,7 @@ float readVoiceDefault()
         return defaultVoiceHz;
 
     const auto parsed = juce::JSON::parse (path.loadFileAsString());
-    const auto value = parsed.getProperty ("voix_hz", juce::var());
+    const auto value = parsed.getProperty (ids::voiceHz, juce::var());
 
     if (! (value.isDouble() || value.isInt() || value.isInt64()))
         return defaultVoiceHz;

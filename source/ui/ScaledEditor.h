@@ -15,7 +15,7 @@ namespace merok::ui
 /** The suite's zoomable editor: one content component laid out at its design size and shown
     through a uniform scale. The zoom comes from the content's zoom button (four steps), the
     corner zoom menu (right click in the bottom-right 28 x 28 px) and the corner resizer, and is
-    kept in the plug-in state as "uiZoom". Sizes that do not come from these (a host resizing the
+    kept in the plug-in state as ids::uiZoom. Sizes that do not come from these (a host resizing the
     window) are undone on the next turn of the message loop. Also here: the suite
     look-and-feel, tooltips, the first-run splash, the host-parameter menu and the theme watch.
 
@@ -36,7 +36,7 @@ public:
           content (p, designWidth, designHeight),
           splash (p.productWord().toUpperCase(), &splashFlagFromState (p))
     {
-        const float initialZoom = storedZoom (processor.apvts->state.getProperty ("uiZoom"));
+        const float initialZoom = storedZoom (processor.apvts->state.getProperty (ids::uiZoom));
 
         setLookAndFeel (&lookAndFeel);
         setOpaque (true);
@@ -71,7 +71,7 @@ public:
     ~ScaledEditor() override
     {
         if (processor.splashDone)
-            processor.apvts->state.setProperty ("splash_done", true, nullptr);
+            processor.apvts->state.setProperty (ids::splashDone, true, nullptr);
 
         themeWatch.stopTimer();
         removeMouseListener (&hostParamMenu);
@@ -117,7 +117,7 @@ public:
             content.zoomButton.setButtonText (text);
 
         if (ready)
-            processor.apvts->state.setProperty ("uiZoom", (double) zoom, nullptr);
+            processor.apvts->state.setProperty (ids::uiZoom, (double) zoom, nullptr);
     }
 
     /** The window is opaque: black beneath the content, so that a partly covered edge pixel
@@ -231,10 +231,10 @@ private:
     {
         auto& state = p.apvts->state;
 
-        if ((bool) state.getProperty ("splash_done", false))
+        if ((bool) state.getProperty (ids::splashDone, false))
             p.splashDone = true;
 
-        state.setProperty ("splash_done", true, nullptr);
+        state.setProperty (ids::splashDone, true, nullptr);
         return p.splashDone;
     }
 

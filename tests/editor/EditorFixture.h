@@ -118,7 +118,7 @@ protected:
     merok::KeyEditor& openEditor (bool skipSplash = true)
     {
         if (skipSplash)
-            state().setProperty ("splash_done", true, nullptr);
+            state().setProperty (merok::ids::splashDone, true, nullptr);
 
         editor.reset (dynamic_cast<merok::KeyEditor*> (processor->createEditorIfNeeded()));
         EXPECT_NE (editor, nullptr);

@@ -43,14 +43,14 @@ using KeyPanelTest = EditorTest;
 TEST_F (KeyPanelTest, rename_trims_blanks_and_reaches_the_state_and_the_registry_at_once)
 {
     processor->prepareToPlay (48000.0, 512);   // claims a registry entry
-    ASSERT_GE (processor->linkSlot, 0);
+    ASSERT_GE (processor->linkSlot(), 0);
     openEditor();
 
     typeIntoLabel (panel().nameLabel, "  BEAT  ");
 
-    EXPECT_EQ (state()["link_name"].toString(), "BEAT");
+    EXPECT_EQ (state()[merok::ids::linkName].toString(), "BEAT");
     EXPECT_EQ (processor->getLinkName(), "BEAT");
-    EXPECT_EQ (merok::link::findByName ("BEAT", -1), processor->linkSlot);
+    EXPECT_EQ (merok::link::findByName ("BEAT", -1), processor->linkSlot());
     EXPECT_EQ (merok::link::findByName ("  BEAT  ", -1), -1);
 
     panel().timerCallback();
@@ -66,7 +66,7 @@ TEST_F (KeyPanelTest, an_empty_or_blank_name_is_ignored_and_the_stored_one_comes
     {
         typeIntoLabel (panel().nameLabel, typed);
         EXPECT_EQ (processor->getLinkName(), juce::String (juce::CharPointer_UTF8 ("Lead \xc2\xb7 Key")));
-        EXPECT_FALSE (state().hasProperty ("link_name"));
+        EXPECT_FALSE (state().hasProperty (merok::ids::linkName));
         pump (80);   // a tick or two
         EXPECT_EQ (panel().nameLabel.getText(), processor->getLinkName());
     }
@@ -246,7 +246,7 @@ TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as
             merok::ui::themeId() = theme;
             merok::ui::applyThemePalette();
             ++merok::ui::themeVersion();
-            state().setProperty ("uiZoom", zoom, nullptr);
+            state().setProperty (merok::ids::uiZoom, zoom, nullptr);
             auto& ed = openEditor();
 
             const auto cached = ed.createComponentSnapshot (ed.getLocalBounds(), true, 1.0f);

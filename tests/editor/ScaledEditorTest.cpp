@@ -46,14 +46,14 @@ TEST_F (ScaledEditorTest, opens_at_the_stored_zoom_limited_to_its_range)
     {
         SCOPED_TRACE (c.stored.toString().toStdString());
         if (c.stored.isVoid())
-            state().removeProperty ("uiZoom", nullptr);
+            state().removeProperty (merok::ids::uiZoom, nullptr);
         else
-            state().setProperty ("uiZoom", c.stored, nullptr);
+            state().setProperty (merok::ids::uiZoom, c.stored, nullptr);
 
         openEditor();
         EXPECT_EQ (size(), c.window);
         // The stored zoom is that of the actual window: 0.5 becomes 426 / 608.
-        EXPECT_NEAR ((double) state()["uiZoom"], c.window.x / 608.0, 1e-6);
+        EXPECT_NEAR ((double) state()[merok::ids::uiZoom], c.window.x / 608.0, 1e-6);
         closeEditor();
     }
 }
@@ -74,7 +74,7 @@ TEST_F (ScaledEditorTest, zoom_button_cycles_through_four_steps_and_shows_the_pe
         pump (20);
         EXPECT_EQ (size(), window);
         EXPECT_EQ (button.getButtonText(), juce::String (text));
-        EXPECT_NEAR ((double) state()["uiZoom"], window.x / 608.0, 1e-6);
+        EXPECT_NEAR ((double) state()[merok::ids::uiZoom], window.x / 608.0, 1e-6);
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F (ScaledEditorTest, a_size_set_by_the_host_is_undone_on_the_next_turn_of_t
 
     pump (30);
     EXPECT_EQ (size(), zoom100);
-    EXPECT_NEAR ((double) state()["uiZoom"], 1.0, 1e-6);
+    EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
 }
 
 TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
@@ -196,7 +196,7 @@ TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes
     pump (100);
 
     EXPECT_EQ (openMenuWindow(), nullptr);
-    EXPECT_NEAR ((double) state()["uiZoom"], 1.0, 1e-6);
+    EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
 }
 
 TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_menu_and_nowhere_else)
@@ -210,10 +210,10 @@ TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_
 
     // A control that names one (as other suite panels have) gets the parameter's menu.
     juce::Component control;
-    control.getProperties().set ("param", "bypass");
+    control.getProperties().set ("param", merok::ids::bypass);
     control.setBounds (100, 200, 80, 40);   // panel coordinates
     panel().addAndMakeVisible (control);
-    EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), "bypass");
+    EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), merok::ids::bypass);
 
     click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
     pump (50);

@@ -50,7 +50,7 @@ TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_s
     auto& splash = openEditor (false).getSplash();
     ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
     closeEditor();
-    EXPECT_TRUE ((bool) state()["splash_done"]);
+    EXPECT_TRUE ((bool) state()[merok::ids::splashDone]);
 
     // A second instance in the same process: no card, and its flag is set.
     auto secondProcessor = std::make_unique<merok::KeyProcessor>();
@@ -63,7 +63,7 @@ TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_s
     EXPECT_TRUE (secondProcessor->splashDone);
     secondProcessor->editorBeingDeleted (second.get());
     second.reset();
-    EXPECT_TRUE ((bool) secondProcessor->apvts->state["splash_done"]);
+    EXPECT_TRUE ((bool) secondProcessor->apvts->state[merok::ids::splashDone]);
 
     // A project saved after the card played reopens without it, even in a new process.
     merok::ui::Splash::sessionPlayed().clear();

@@ -2,20 +2,25 @@
 
 #include "beat/BeatModule.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ardix::test
 {
 
-/** A stereo signal pushed through a beat module in host-sized blocks, the transport playing
-    from timeline 0 at `bpm` (or stopped). */
+/** A stereo signal pushed through a beat module in host-sized blocks (one size, or a list of
+    sizes taken in turn), the transport playing from timeline 0 at `bpm` (or stopped). */
 struct BeatRun
 {
     static constexpr double rate = 48000.0;
 
-    explicit BeatRun (int samplesPerBlock = 512) : blockSize (samplesPerBlock) { module.prepare (rate); }
+    explicit BeatRun (int samplesPerBlock = 512) : BeatRun (std::vector<int> { samplesPerBlock }) {}
+    explicit BeatRun (std::vector<int> sizesInTurn) : blockSizes (std::move (sizesInTurn)) { module.prepare (rate); }
 
     /** Processes left/right in place with the targets `targetsFor (cell)` gives. */
     bool run (std::vector<float>& left, std::vector<float>& right,
@@ -23,18 +28,21 @@ struct BeatRun
               bool playing = true, double bpm = 120.0)
     {
         bool active = false;
-        for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        size_t turn = 0;
+        for (size_t start = 0; start < left.size();)
         {
+            const auto blockSize = (size_t) blockSizes[turn++ % blockSizes.size()];
             merok::prodfilter::BeatBlock block;
             block.left = left.data() + start;
             block.right = right.empty() ? nullptr : right.data() + start;
-            block.numSamples = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
+            block.numSamples = (int) std::min (blockSize, left.size() - start);
             block.playing = playing;
             block.timeInSamples = position;
             block.ppqAtBlockStart = (double) position / rate * bpm / 60.0;
             block.bpm = bpm;
             active = module.process (block, targetsFor, dose) || active;
             position += block.numSamples;
+            start += (size_t) block.numSamples;
         }
         return active;
     }
@@ -42,7 +50,7 @@ struct BeatRun
     /** The neutral targets with `change` applied, as a controller would ask all along. */
     std::function<merok::prodfilter::ChunkTargets (std::int64_t)> asking (const std::function<void (merok::prodfilter::ChunkTargets&)>& change) const
     {
-        auto t = merok::prodfilter::neutralTargets (module.filter.lowPassMax);
+        auto t = merok::prodfilter::neutralTargets (module.filter().lowPassMax);
         t.active = true;
         change (t);
         return [t] (std::int64_t) { return t; };
@@ -51,14 +59,14 @@ struct BeatRun
     merok::prodfilter::BeatModule module;
     merok::prodfilter::BeatDose dose;
     std::int64_t position = 0;
-    const int blockSize;
+    const std::vector<int> blockSizes;
 };
 
 inline std::vector<float> sine (double hz, double seconds, float amplitude = 0.5f, double rate = BeatRun::rate)
 {
     std::vector<float> s ((size_t) (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = amplitude * (float) std::sin (2.0 * 3.141592653589793 * hz * (double) i / rate);
+        s[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
     return s;
 }
 

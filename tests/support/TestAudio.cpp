@@ -24,6 +24,22 @@ std::vector<float> tones (std::initializer_list<std::pair<double, float>> partia
     return out;
 }
 
+std::vector<float> triadTones (int chordCode, double seconds, double sampleRate)
+{
+    const auto noteHz = [] (int midi) { return 440.0 * std::pow (2.0, (midi - 69) / 12.0); };
+    const int root = 48 + chordCode % 12;
+    const int third = root + (chordCode < 12 ? 4 : 3);
+    std::vector<float> out ((size_t) (seconds * sampleRate), 0.0f);
+    for (int midi : { root - 12, root, third, root + 7 })
+        for (int harmonic = 1; harmonic <= 3; ++harmonic)
+        {
+            const double step = juce::MathConstants<double>::twoPi * noteHz (midi) * harmonic / sampleRate;
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] += 0.1f / (float) harmonic * (float) std::sin (step * (double) i);
+        }
+    return out;
+}
+
 std::vector<float> noise (bool pink, double seconds, float rms, int seed, double sampleRate)
 {
     juce::Random random (seed);

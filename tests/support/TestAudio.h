@@ -11,6 +11,9 @@ namespace ardix::test
 /** A sum of sines (frequency, amplitude) as a mono signal. */
 std::vector<float> tones (std::initializer_list<std::pair<double, float>> partials, double seconds, double sampleRate = 44100.0);
 
+/** A triad of harmonic tones (chord code 0..23) with its root an octave below, as a mono signal. */
+std::vector<float> triadTones (int chordCode, double seconds, double sampleRate = 44100.0);
+
 /** White or pink noise (Kellet's filter) at the given RMS level, reproducible from the seed. */
 std::vector<float> noise (bool pink, double seconds, float rms, int seed, double sampleRate = 44100.0);
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iostream>
+
 namespace ardix::test
 {
 
@@ -27,6 +29,12 @@ inline HostRun runTestHost (const juce::StringArray& arguments)
 
     run.lines.addLines (process.readAllProcessOutput());
     run.lines.removeEmptyStrings();
+
+    // Its standard error comes with the output: a failed jassert in it (live in the sanitizer
+    // builds) is passed on, for CTest to fail the test that ran it.
+    for (const auto& line : run.lines)
+        if (line.contains ("JUCE Assertion failure"))
+            std::cerr << line << std::endl;
     process.waitForProcessToFinish (60000);
     run.exitCode = (int) process.getExitCode();
     return run;

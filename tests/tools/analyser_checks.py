@@ -24,8 +24,13 @@ def check(condition, message):
 
 
 def run(*args, stdin=None, stdout=subprocess.PIPE):
-    return subprocess.run([ANALYSER, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                          text=stdout == subprocess.PIPE, timeout=60)
+    result = subprocess.run([ANALYSER, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                            text=stdout == subprocess.PIPE, timeout=60)
+    # A failed jassert (live in the sanitizer builds) fails the test: CTest looks for its line.
+    errors = result.stderr if isinstance(result.stderr, str) else result.stderr.decode(errors="replace")
+    if "JUCE Assertion failure" in errors:
+        print(errors, file=sys.stderr)
+    return result
 
 
 def ardix_blocks():

@@ -22,8 +22,16 @@ def png_size(path):
 env = dict(os.environ)
 env.pop("DISPLAY", None)
 
+
+def run_tool(arguments, timeout):
+    run = subprocess.run([tool] + arguments, env=env, capture_output=True, text=True, timeout=timeout)
+    # A failed jassert (live in the sanitizer builds) fails the test: CTest looks for its line.
+    if "JUCE Assertion failure" in run.stderr:
+        print(run.stderr, file=sys.stderr)
+    return run
+
 with tempfile.TemporaryDirectory() as out:
-    run = subprocess.run([tool, out], env=env, capture_output=True, text=True, timeout=120)
+    run = run_tool([out], 120)
     assert run.returncode == 0, run.stderr
     files = set(os.listdir(out))
     expected = {f"{p}-{t}.png" for p in pictures for t in themes} | {f"sheet-{p}.png" for p in pictures}
@@ -39,12 +47,12 @@ with tempfile.TemporaryDirectory() as out:
 
     # Twice the scale, twice the pixels.
     icons = png_size(os.path.join(out, "icons-0-base.png"))
-    run = subprocess.run([tool, out, "--scale", "2", "--only", "icons"], env=env, capture_output=True, text=True, timeout=60)
+    run = run_tool([out, "--scale", "2", "--only", "icons"], 60)
     assert run.returncode == 0, run.stderr
     assert png_size(os.path.join(out, "icons-0-base.png")) == (2 * icons[0], 2 * icons[1])
 
 for bad in ([], ["--scale"], ["a", "b"], ["--nope", "x"]):
-    run = subprocess.run([tool] + bad, env=env, capture_output=True, text=True, timeout=30)
+    run = run_tool(bad, 30)
     assert run.returncode == 2, f"{bad}: exit {run.returncode}"
     assert "usage" in run.stderr
 

@@ -23,12 +23,12 @@ namespace
     }
 }
 
-TEST (ArdixMark, DrawsNothingAtTimeZero)
+TEST (ArdixMark, drawsNothingAtTimeZero)
 {
     EXPECT_TRUE (inkBounds (mark (0.0f)).isEmpty());
 }
 
-TEST (ArdixMark, StillMarkRunsBlueIceRedWithAPupilInAGap)
+TEST (ArdixMark, stillMarkRunsBlueIceRedWithAPupilInAGap)
 {
     const auto still = mark (3.0f);
 
@@ -49,7 +49,7 @@ TEST (ArdixMark, StillMarkRunsBlueIceRedWithAPupilInAGap)
     EXPECT_EQ (samePixels (still, mark (1.6f)), true) << "still from 1.5 s on";
 }
 
-TEST (ArdixMark, AGivenColourPaintsBarsAndPupilAndTheRiseStillFades)
+TEST (ArdixMark, aGivenColourPaintsBarsAndPupilAndTheRiseStillFades)
 {
     const auto ink = juce::Colour (0xff20c040);
     const auto still = mark (3.0f, &ink);
@@ -65,7 +65,7 @@ TEST (ArdixMark, AGivenColourPaintsBarsAndPupilAndTheRiseStillFades)
     EXPECT_LT (mostOpaquePixel (rising).getAlpha(), 255);
 }
 
-TEST (ArdixMark, APupilOffsetMovesOnlyTheDisc)
+TEST (ArdixMark, aPupilOffsetMovesOnlyTheDisc)
 {
     const auto centred = mark (3.0f);
     const auto looking = mark (3.0f, nullptr, { 0.1f, 0.05f });
@@ -83,7 +83,7 @@ TEST (ArdixMark, APupilOffsetMovesOnlyTheDisc)
     EXPECT_TRUE (discs.contains (differenceBounds (ringCentred, mark (1.2f, nullptr, { 0.1f, 0.05f }))));
 }
 
-TEST (ArdixMark, PupilFollowsTheMouseUpToItsLimit)
+TEST (ArdixMark, pupilFollowsTheMouseUpToItsLimit)
 {
     const juce::Point<float> centre (100.0f, 100.0f);
     EXPECT_EQ (ui::pupilOffset (centre, centre, 40.0f), juce::Point<float>());

@@ -35,13 +35,13 @@ TEST (BeatModule, neutralTargetsLeaveTheAudioBitForBitAndRunNoFilter)
     auto left = sine (440.0, 0.5), right = sine (97.0, 0.5);
     const auto dryLeft = left, dryRight = right;
 
-    const bool active = run.run (left, right, [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter.lowPassMax); });
+    const bool active = run.run (left, right, [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); });
 
     EXPECT_FALSE (active);
     EXPECT_EQ (left, dryLeft);
     EXPECT_EQ (right, dryRight);
     EXPECT_FALSE (run.module.engaged());
-    EXPECT_EQ (run.module.filter.states[0][0], 0.0f);   // the chain never ran
+    EXPECT_EQ (run.module.filter().states[0][0], 0.0f);   // the chain never ran
 }
 
 TEST (BeatModule, highPassAt200HzHasTheFourthOrderButterworthMagnitude)
@@ -84,7 +84,7 @@ TEST (BeatModule, resonanceDipsFromTheHandOffCutAtTheirFrequencies)
     auto measure = [&] (double hz)
     {
         BeatRun r;
-        r.module.filter.publishDips ({ 200.0f, 400.0f, 0.0f, 0.0f }, { 6.0f, 3.0f, 0.0f, 0.0f });
+        r.module.publishDips ({ 200.0f, 400.0f, 0.0f, 0.0f }, { 6.0f, 3.0f, 0.0f, 0.0f });
         auto left = sine (hz, 0.8), right = left;
         const auto dry = left;
         r.run (left, right, r.asking (dipsOn));
@@ -104,12 +104,12 @@ TEST (BeatModule, engagementGlidesTheCornerWithA30msTimeConstant)
     run.run (left, right, run.asking ([] (ChunkTargets& t) { t.highPassHz = 200.0f; }));
 
     // After one time constant the log distance from 20 Hz to 200 Hz is down to 1/e.
-    EXPECT_NEAR (run.module.filter.highPassHz, 200.0 * std::pow (0.1, std::exp (-1.0)), 4.0);
-    EXPECT_FLOAT_EQ (run.module.mix, 1.0f);
+    EXPECT_NEAR (run.module.filter().highPassHz, 200.0 * std::pow (0.1, std::exp (-1.0)), 4.0);
+    EXPECT_FLOAT_EQ (run.module.mixAmount(), 1.0f);
 
     auto more = sine (1000.0, 0.3), moreRight = more;
     run.run (more, moreRight, run.asking ([] (ChunkTargets& t) { t.highPassHz = 200.0f; }));
-    EXPECT_NEAR (run.module.filter.highPassHz, 200.0, 0.1);
+    EXPECT_NEAR (run.module.filter().highPassHz, 200.0, 0.1);
 }
 
 TEST (BeatModule, releasesAfterTheHoldAndThenPassesTheAudioBitForBit)
@@ -119,7 +119,7 @@ TEST (BeatModule, releasesAfterTheHoldAndThenPassesTheAudioBitForBit)
     run.run (left, right, run.asking ([] (ChunkTargets& t) { t.presence = 1.0f; t.lowPassHz = 3000.0f; }));
     ASSERT_TRUE (run.module.engaged());
 
-    const auto neutral = [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter.lowPassMax); };
+    const auto neutral = [&] (std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); };
     auto tail = sine (300.0, 0.3), tailRight = tail;
     run.run (tail, tailRight, neutral);
     EXPECT_TRUE (run.module.engaged()) << "the 0.3 s hold has not passed yet";
@@ -210,7 +210,7 @@ TEST (BeatModule, stoppingTheHostBringsTheLevelBackToZeroDb)
     EXPECT_LT (stopped.front(), 0.5f);
     EXPECT_NEAR (stopped[(size_t) (0.1 * BeatRun::rate)], 0.5f, 0.5f * 0.01f);   // 5 time constants of 20 ms
     EXPECT_EQ (stopped.back(), 0.5f);
-    EXPECT_FLOAT_EQ (run.module.ducking.duckDepth, 0.0f);
+    EXPECT_FLOAT_EQ (run.module.ducking().duckDepth, 0.0f);
 }
 
 TEST (BeatModule, monoBlocksAreProcessedOnChannelZeroAlone)
@@ -221,14 +221,14 @@ TEST (BeatModule, monoBlocksAreProcessedOnChannelZeroAlone)
     run.run (left, none, run.asking ([] (ChunkTargets& t) { t.highPassHz = 400.0f; t.duckDepthDb = 6.0f; }));
 
     EXPECT_LT (rmsOf (left, left.size() / 2, left.size()), 0.05);
-    EXPECT_EQ (run.module.filter.states[1][0], 0.0f);
-    EXPECT_EQ (run.module.ducking.duckGainRight, 1.0f);
+    EXPECT_EQ (run.module.filter().states[1][0], 0.0f);
+    EXPECT_EQ (run.module.ducking().duckGainRight, 1.0f);
 }
 
 TEST (BeatModule, fullyEngagedChainAllocatesNothing)
 {
     BeatRun run;
-    run.module.filter.publishDips ({ 150.0f, 250.0f, 330.0f, 470.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+    run.module.publishDips ({ 150.0f, 250.0f, 330.0f, 470.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
     auto left = sine (150.0, 1.0), right = left;
     const auto everything = run.asking ([] (ChunkTargets& t)
     {
@@ -259,5 +259,55 @@ TEST (BeatModule, chunksFollowTheTimelineCellsWhilePlaying)
         const auto chunk = chunkAt (c.playing, c.position, c.offset, c.n);
         EXPECT_EQ (chunk.length, c.length) << c.position << " + " << c.offset;
         EXPECT_EQ (chunk.cell, c.cell) << c.position << " + " << c.offset;
+    }
+}
+
+TEST (BeatModule, anyPartitionOfTheAudioGivesTheSameOutput)
+{
+    // Host blocks of any size, ending anywhere in a 512-sample cell: the controls glide and the
+    // release hold counts every 16 samples of audio, so the output is the same sample for sample.
+    juce::Random random (9);
+    std::vector<int> ragged (300);
+    for (auto& n : ragged)
+        n = 1 + random.nextInt (2000);
+    const std::vector<std::vector<int>> partitions { { 1 }, { 7 }, { 511, 3, 1000 }, { 4096 }, ragged };
+
+    const auto engaged = [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; t.duckDepthDb = 6.0f; };
+    // Released without ducking: a ducking that dies away snaps its last 0.01 dB to 0 at the start
+    // of a chunk, which is the one place where the partition shows (by design, and inaudibly).
+    const auto engagedWithoutDucking = [] (ChunkTargets& t) { t.highPassHz = 200.0f; t.presence = 1.0f; };
+    const std::int64_t releaseCell = 40;   // about 0.43 s in
+    struct Case { const char* what; std::function<ChunkTargets (BeatRun&, std::int64_t cell)> targets; bool engagedAtEnd; };
+    const Case cases[] {
+        { "no controller", [] (BeatRun& run, std::int64_t) { return merok::prodfilter::neutralTargets (run.module.filter().lowPassMax); }, false },
+        { "engaged all along", [&] (BeatRun& run, std::int64_t cell) { return run.asking (engaged) (cell); }, true },
+        { "engaged, then released", [&] (BeatRun& run, std::int64_t cell)
+          {
+              return cell < releaseCell ? run.asking (engagedWithoutDucking) (cell) : merok::prodfilter::neutralTargets (run.module.filter().lowPassMax);
+          }, false },
+    };
+
+    const auto dryLeft = sine (220.0, 1.5), dryRight = sine (330.0, 1.5, 0.3f);
+    for (const auto& c : cases)
+    {
+        const auto playIn = [&] (const std::vector<int>& sizes)
+        {
+            BeatRun run (sizes);
+            auto left = dryLeft, right = dryRight;
+            run.run (left, right, [&] (std::int64_t cell) { return c.targets (run, cell); });
+            EXPECT_EQ (run.module.engaged(), c.engagedAtEnd) << c.what << ", sizes from " << sizes[0];
+            return std::pair { left, right };
+        };
+
+        const auto reference = playIn ({ 512 });
+        for (const auto& sizes : partitions)
+        {
+            const auto [left, right] = playIn (sizes);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_EQ (left[i], reference.first[i]) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+                ASSERT_EQ (right[i], reference.second[i]) << c.what << ", sample " << i << ", sizes from " << sizes[0];
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "analysis/ChordNames.h"
 #include "analysis/ChordTracker.h"
+#include "processor/ChordCells.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST (ChordAccuracy, renderedProgressionsAreMostlyNamedRight)
         merok::chords::Tracker tracker;
         tracker.prepare (44100.0);
         const double barSamples = 4.0 * 60.0 / p.bpm * 44100.0;
-        const auto latency = (std::int64_t) std::lround ((2048.0 + 2867.2) / tracker.getDecimatedRate() * 44100.0);
+        const auto latency = merok::chordLatencySamples (tracker.getDecimatedRate(), 44100.0);
         const auto truthAt = [&] (std::int64_t sample)
         {
             const auto bar = (std::int64_t) ((double) sample / barSamples);

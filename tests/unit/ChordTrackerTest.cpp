@@ -1,7 +1,5 @@
-#include "analysis/ChordDecision.h"
 #include "analysis/ChordNames.h"
 #include "analysis/ChordTracker.h"
-#include "processor/KeyProcessor.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -9,63 +7,16 @@
 #include <cmath>
 #include <functional>
 
-using merok::chords::ChordDecision;
 using merok::chords::Tracker;
 using namespace ardix::test;
 
 namespace
 {
-    constexpr int unchanged = ChordDecision::unchanged;
-
-    std::array<float, 24> scoresWith (std::initializer_list<std::pair<int, float>> values)
-    {
-        std::array<float, 24> scores {};
-        for (auto [code, score] : values)
-            scores[(size_t) code] = score;
-        return scores;
-    }
-
-    double noteHz (int midi) { return 440.0 * std::pow (2.0, (midi - 69) / 12.0); }
-
-    /** A triad of harmonic tones with its root an octave below, as a mono signal. */
-    std::vector<float> triadTones (int chordCode, double seconds, double rate = 44100.0)
-    {
-        const int root = 48 + chordCode % 12;
-        const int third = root + (chordCode < 12 ? 4 : 3);
-        std::vector<float> out ((size_t) (seconds * rate), 0.0f);
-        for (int midi : { root - 12, root, third, root + 7 })
-            for (int harmonic = 1; harmonic <= 3; ++harmonic)
-            {
-                const double step = juce::MathConstants<double>::twoPi * noteHz (midi) * harmonic / rate;
-                for (size_t i = 0; i < out.size(); ++i)
-                    out[i] += 0.1f / (float) harmonic * (float) std::sin (step * (double) i);
-            }
-        return out;
-    }
-
     void feed (Tracker& tracker, const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX)
     {
         for (size_t i = from; i < std::min (to, samples.size()); ++i)
             tracker.push (samples[i]);
     }
-}
-
-TEST (ChordNames, fixedNamesInBothLanguages)
-{
-    const char* en[] { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
-    const char* fr[] { "Do", "Do#", "R\xc3\xa9", "Mib", "Mi", "Fa", "Fa#", "Sol", "Sol#", "La", "Sib", "Si" };
-    for (int p = 0; p < 12; ++p)
-    {
-        EXPECT_EQ (merok::chords::nameOf (p, false), juce::String (en[p]));
-        EXPECT_EQ (merok::chords::nameOf (p, true), juce::String (juce::CharPointer_UTF8 (fr[p])));
-    }
-    EXPECT_EQ (merok::chords::chordName (21, false), "Am");
-    EXPECT_EQ (merok::chords::chordName (21, true), "La m");
-    EXPECT_EQ (merok::chords::chordName (3, true), "Mib");
-    EXPECT_EQ (merok::chords::chordName (-1, false), "");
-    EXPECT_EQ (merok::chords::chordNameInKey (8, 3, false), "Ab");        // in E-flat major
-    EXPECT_EQ (merok::chords::chordNameInKey (10, 0, true), "La#");       // C major writes sharps
-    EXPECT_EQ (merok::chords::chordNameInKey (13, 18, false), "C#m");     // F-sharp minor
 }
 
 TEST (ChordTracker, binTablesAndDecimationFollowTheRate)
@@ -96,38 +47,6 @@ TEST (ChordTracker, binTablesAndDecimationFollowTheRate)
     {
         tracker.prepare (rate);
         EXPECT_EQ (tracker.getDecimation(), decimation) << rate;
-    }
-}
-
-TEST (ChordDecision, changesOnlyOnTwoClearAgreeingAnalyses)
-{
-    struct Step { const char* what; std::array<float, 24> scores; bool silent; int published; };
-    const auto c = scoresWith ({ { 0, 0.9f } });
-    const auto am = scoresWith ({ { 0, 0.8f }, { 21, 0.9f } });
-    const auto nearTie = scoresWith ({ { 0, 0.86f }, { 21, 0.89f } });
-    const auto weak = scoresWith ({ { 7, 0.61f } });
-    const auto tie = scoresWith ({ { 2, 0.8f }, { 14, 0.8f } });
-
-    const std::vector<std::vector<Step>> sequences {
-        { { "first C", c, false, unchanged }, { "second C", c, false, 0 }, { "C again", c, false, unchanged } },
-        { { "weak G", weak, false, unchanged }, { "weak G", weak, false, unchanged } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 },
-          { "Am", am, false, unchanged }, { "near tie", nearTie, false, unchanged }, { "Am", am, false, unchanged }, { "Am", am, false, 21 } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 }, { "silent", {}, true, unchanged }, { "C", c, false, unchanged },
-          { "silent", {}, true, unchanged }, { "silent", {}, true, -1 } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 }, { "Am", am, false, unchanged }, { "silent", {}, true, unchanged },
-          { "silent", {}, true, -1 } },
-        { { "silent", {}, true, unchanged }, { "D/Dm tie", tie, false, unchanged }, { "D/Dm tie", tie, false, 2 } },
-    };
-
-    for (const auto& sequence : sequences)
-    {
-        ChordDecision decision;
-        for (const auto& step : sequence)
-        {
-            const int published = step.silent ? decision.afterSilence() : decision.afterScores (step.scores);
-            EXPECT_EQ (published, step.published) << step.what;
-        }
     }
 }
 
@@ -257,24 +176,3 @@ TEST (ChordTracker, namesEveryTriadRenderedWithGeneralMidiInstruments)
         EXPECT_TRUE (namedOnce[(size_t) code]) << merok::chords::chordName (code, false) << " was never named";
 }
 
-TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
-{
-    merok::KeyProcessor p;
-    for (auto [rate, latency] : { std::pair { 44100.0, 19661LL }, { 48000.0, 19661LL }, { 96000.0, 44237LL } })
-    {
-        p.prepareToPlay (rate, 512);
-        EXPECT_EQ (p.chordLatency, latency) << rate;
-    }
-
-    p.prepareToPlay (44100.0, 512);
-    const auto am = triadTones (21, 3.0);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    for (size_t start = 0; start + 512 <= am.size(); start += 512)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, am.data() + start, 512);
-        p.processBlock (block, midi);
-    }
-    EXPECT_EQ (p.chordCode.load(), 21);
-}

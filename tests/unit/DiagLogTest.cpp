@@ -24,7 +24,7 @@ namespace
     };
 
     /** A fresh working directory, as a host process starts in; the marker and log are files of it. */
-    class DiagLogTest : public ::testing::Test
+    class DiagLog : public ::testing::Test
     {
     protected:
         juce::File marker() const { return user.workingDir().getChildFile ("C:\\KOVRA\\ardix_diag.on"); }
@@ -62,7 +62,7 @@ namespace
     std::string low16 (long long id) { return juce::String::toHexString ((int) (id & 0xffff)).toStdString(); }
 }
 
-TEST_F (DiagLogTest, withoutTheMarkerFileNothingIsLoggedOrCreated)
+TEST_F (DiagLog, withoutTheMarkerFileNothingIsLoggedOrCreated)
 {
     for (const bool markerIsAFolder : { false, true })
     {
@@ -82,7 +82,7 @@ TEST_F (DiagLogTest, withoutTheMarkerFileNothingIsLoggedOrCreated)
     }
 }
 
-TEST_F (DiagLogTest, theSessionHeaderFollowsEarlierContentAndTheEventsFollowInOrder)
+TEST_F (DiagLog, theSessionHeaderFollowsEarlierContentAndTheEventsFollowInOrder)
 {
     marker().create();
     logFile().replaceWithText ("earlier session\r\n");
@@ -122,7 +122,7 @@ TEST_F (DiagLogTest, theSessionHeaderFollowsEarlierContentAndTheEventsFollowInOr
     }
 }
 
-TEST_F (DiagLogTest, theWriterThreadAppendsWaitingEventsOnItsOwn)
+TEST_F (DiagLog, theWriterThreadAppendsWaitingEventsOnItsOwn)
 {
     marker().create();
     Log log;
@@ -136,7 +136,7 @@ TEST_F (DiagLogTest, theWriterThreadAppendsWaitingEventsOnItsOwn)
     EXPECT_EQ (eventLines()[0].tag, "KEY_CTL");
 }
 
-TEST_F (DiagLogTest, eventsFromSeveralAudioThreadsAtOnceAllReachTheFileWholeAndInOrder)
+TEST_F (DiagLog, eventsFromSeveralAudioThreadsAtOnceAllReachTheFileWholeAndInOrder)
 {
     constexpr int threads = 4, perThread = 1000;   // 4000 fit in the queue even if the writer sleeps
     marker().create();
@@ -176,7 +176,7 @@ TEST_F (DiagLogTest, eventsFromSeveralAudioThreadsAtOnceAllReachTheFileWholeAndI
         EXPECT_EQ (count, perThread) << "instance " << id;
 }
 
-TEST_F (DiagLogTest, keyEventsComeOnceASecondOfAudio)
+TEST_F (DiagLog, keyEventsComeOnceASecondOfAudio)
 {
     marker().create();
     Log log;
@@ -217,7 +217,7 @@ TEST_F (DiagLogTest, keyEventsComeOnceASecondOfAudio)
     EXPECT_EQ (lines[4].x, "1.99") << "187 x 512 samples in";
 }
 
-TEST_F (DiagLogTest, keyEventsReportTheHostStateTheControllerAndTheDose)
+TEST_F (DiagLog, keyEventsReportTheHostStateTheControllerAndTheDose)
 {
     marker().create();
     Log log;
@@ -271,7 +271,7 @@ TEST_F (DiagLogTest, keyEventsReportTheHostStateTheControllerAndTheDose)
     EXPECT_EQ (lines.back().y, "0.00");
 }
 
-TEST_F (DiagLogTest, aHostProcessWritesOneHeaderWhateverTheNumberOfInstances)
+TEST_F (DiagLog, aHostProcessWritesOneHeaderWhateverTheNumberOfInstances)
 {
     marker().create();
 
@@ -304,7 +304,7 @@ TEST_F (DiagLogTest, aHostProcessWritesOneHeaderWhateverTheNumberOfInstances)
     }
 }
 
-TEST_F (DiagLogTest, aHostProcessWithoutTheMarkerLeavesNoFile)
+TEST_F (DiagLog, aHostProcessWithoutTheMarkerLeavesNoFile)
 {
     const auto host = ardix::test::runTestHost ({ "diag-host", "2", "94" });
     ASSERT_EQ (host.exitCode, 0);

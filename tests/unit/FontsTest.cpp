@@ -1,5 +1,4 @@
 #include "ui/FallbackTypeface.h"
-#include "ui/FontFileInfo.h"
 #include "ui/Fonts.h"
 #include "ui/SurfacePainters.h"
 #include "RenderedPixels.h"
@@ -32,7 +31,7 @@ namespace
     };
 }
 
-TEST (Fonts, SizeLiftRaisesSmallHeightsByUpTo3AndLeaves19AndAboveAlone)
+TEST (Fonts, sizeLiftRaisesSmallHeightsByUpTo3AndLeaves19AndAboveAlone)
 {
     const ScopedTheme soft (0);
     const std::pair<float, float> cases[] = {
@@ -44,7 +43,7 @@ TEST (Fonts, SizeLiftRaisesSmallHeightsByUpTo3AndLeaves19AndAboveAlone)
         EXPECT_NEAR (ui::liftedHeight (nominal), drawn, 0.005f) << nominal;
 }
 
-TEST (Fonts, SixFacesAreEmbeddedUnderTheirResourceNamesAndLoad)
+TEST (Fonts, sixFacesAreEmbeddedUnderTheirResourceNamesAndLoad)
 {
     const char* const resources[] = { "CinzelMedium_ttf", "DotoBold_ttf", "NunitoXBold_ttf",
                                       "NunitoSemi_ttf", "InterSemi_ttf", "InterMedium_ttf" };
@@ -67,7 +66,7 @@ TEST (Fonts, SixFacesAreEmbeddedUnderTheirResourceNamesAndLoad)
     }
 }
 
-TEST (Fonts, AFaceThatCannotBeCreatedFallsBackToTheNamedFamilyInBold)
+TEST (Fonts, aFaceThatCannotBeCreatedFallsBackToTheNamedFamilyInBold)
 {
     const auto font = ui::Fonts::make (nullptr, 14.0f, "Georgia");
     EXPECT_EQ (font.getTypefaceName(), "Georgia");
@@ -76,7 +75,7 @@ TEST (Fonts, AFaceThatCannotBeCreatedFallsBackToTheNamedFamilyInBold)
     EXPECT_FLOAT_EQ (ui::Fonts::make (nullptr, 14.0f, nullptr).getHeight(), 14.0f) << "no family name: the framework's default";
 }
 
-TEST (Fonts, AreCreatedAgainAfterTheLastRefIsReleased)
+TEST (Fonts, areCreatedAgainAfterTheLastRefIsReleased)
 {
     const ScopedTheme soft (0);
     {
@@ -99,7 +98,7 @@ TEST (Fonts, AreCreatedAgainAfterTheLastRefIsReleased)
 
 // Every face draws every character of the suite's own texts; the ones a face lacks come from
 // the symbol face at the face's size, never as an empty box or a hole.
-TEST (Fonts, EveryFaceDrawsEveryCharacterOfTheSuiteTexts)
+TEST (Fonts, everyFaceDrawsEveryCharacterOfTheSuiteTexts)
 {
     const ui::Fonts::Ref keep;
     const auto texts = utf8 ("─▶♭♯éèàçœ«»…ÉÈÀÇŒ·—±ŁčŐŠ");
@@ -125,7 +124,7 @@ TEST (Fonts, EveryFaceDrawsEveryCharacterOfTheSuiteTexts)
     }
 }
 
-TEST (Fonts, LettersComeFromTheFaceOrItsOwnFamilyAndSymbolsFromTheSymbolFace)
+TEST (Fonts, lettersComeFromTheFaceOrItsOwnFamilyAndSymbolsFromTheSymbolFace)
 {
     const ui::Fonts::Ref keep;
     auto& nunito = *ui::Fonts::get().nunitoXBold;
@@ -149,30 +148,3 @@ TEST (Fonts, LettersComeFromTheFaceOrItsOwnFamilyAndSymbolsFromTheSymbolFace)
     EXPECT_NEAR (nunito.getStringWidth (utf8 ("Ł")), nunito.getStringWidth ("L"), 0.05f);
 }
 
-TEST (FontFileInfo, ReadsTheCharacterMapAndMetrics)
-{
-    const auto nunito = ui::readFontFileInfo (BinaryData::NunitoSemi_ttf, (size_t) BinaryData::NunitoSemi_ttfSize);
-    ASSERT_TRUE (nunito.isValid());
-    EXPECT_GT (nunito.unitsPerEm, 0);
-    EXPECT_TRUE (nunito.covers ('A') && nunito.covers (0xE9) && nunito.covers (0x153));
-    EXPECT_FALSE (nunito.covers (0x266D)) << "the latin subset has no flat sign";
-
-    const auto symbols = ui::readFontFileInfo (BinaryData::DejaVuSansBold_ttf, (size_t) BinaryData::DejaVuSansBold_ttfSize);
-    for (juce::juce_wchar c : { 0x2500, 0x25B6, 0x266D, 0x266F, 0x141 })
-        EXPECT_TRUE (symbols.covers (c)) << std::hex << c;
-}
-
-TEST (FontFileInfo, ACutOrForeignFileGivesNothingAndReadsNothingOutside)
-{
-    // Copies of exactly that size, so a read past the end lands outside the allocation.
-    for (size_t size : { (size_t) 0, (size_t) 11, (size_t) 100, (size_t) 400, (size_t) 4000 })
-    {
-        juce::HeapBlock<char> cut (juce::jmax (size, (size_t) 1));
-        memcpy (cut.get(), BinaryData::NunitoSemi_ttf, size);
-        EXPECT_FALSE (ui::readFontFileInfo (cut.get(), size).covers ('A')) << size;
-    }
-
-    const char notAFont[] = "plain text, no tables at all";
-    EXPECT_FALSE (ui::readFontFileInfo (notAFont, sizeof (notAFont)).isValid());
-    EXPECT_FALSE (ui::readFontFileInfo (nullptr, 100).isValid());
-}

@@ -15,7 +15,7 @@ namespace
     }
 }
 
-TEST (Icons, TheSoftSetKnowsItsSixtySixNamesAndNothingElse)
+TEST (Icons, theSoftSetKnowsItsSixtySixNamesAndNothingElse)
 {
     const char* const names[] = {
         "clean", "choir", "head3d", "note", "sliders", "mic", "up", "down", "planet", "rec", "trash",
@@ -45,7 +45,7 @@ TEST (Icons, TheSoftSetKnowsItsSixtySixNamesAndNothingElse)
     }
 }
 
-TEST (Icons, ANonSquareAreaDrawsInItsCentredSquare)
+TEST (Icons, aNonSquareAreaDrawsInItsCentredSquare)
 {
     const ScopedTheme soft (0);
     const auto wide = inkBounds (icon ("palette", { 10, 20, 80, 48 }));
@@ -57,7 +57,7 @@ TEST (Icons, ANonSquareAreaDrawsInItsCentredSquare)
     EXPECT_LE (wide.getRight(), 26 + 48 + 1);
 }
 
-TEST (Icons, AZeroSizeAreaLeavesADotOfTheMinimumStrokeAndDoesNotFail)
+TEST (Icons, aZeroSizeAreaLeavesADotOfTheMinimumStrokeAndDoesNotFail)
 {
     const ScopedTheme soft (0);
 
@@ -71,7 +71,7 @@ TEST (Icons, AZeroSizeAreaLeavesADotOfTheMinimumStrokeAndDoesNotFail)
     }
 }
 
-TEST (Icons, OldNamesAreTranslatedAndUnknownNamesEndAsTheSmallDisc)
+TEST (Icons, oldNamesAreTranslatedAndUnknownNamesEndAsTheSmallDisc)
 {
     const ScopedTheme soft (0);
     const juce::Rectangle<float> area (20, 10, 60, 60);
@@ -87,7 +87,7 @@ TEST (Icons, OldNamesAreTranslatedAndUnknownNamesEndAsTheSmallDisc)
     EXPECT_NEAR (disc.toFloat().getCentreY(), 40.0f, 0.6f);
 }
 
-TEST (Icons, WithSoftThemingOffThePlainSetDrawsEvenKnownSoftNames)
+TEST (Icons, withSoftThemingOffThePlainSetDrawsEvenKnownSoftNames)
 {
     ui::softTheme() = false;
     const juce::Rectangle<float> area (20, 10, 60, 60);

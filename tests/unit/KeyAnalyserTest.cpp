@@ -68,7 +68,7 @@ namespace
     }
 }
 
-TEST_F (KeyAnalyser, ResultsDoNotDependOnHowTheAudioIsCut)
+TEST_F (KeyAnalyser, resultsDoNotDependOnHowTheAudioIsCut)
 {
     const auto demo = Demo::render();
     const auto reference = analyseInPieces (demo, Demo::sampleRate, { 512 });
@@ -86,7 +86,7 @@ TEST_F (KeyAnalyser, ResultsDoNotDependOnHowTheAudioIsCut)
     expectSameResults (reference, analyseInPieces (demo, Demo::sampleRate, { 1 << 20 }), "one piece");
 }
 
-TEST (KeySummaryOfAFile, TheKeyShownLongestNotTheLastReading)
+TEST (KeySummaryOfAFile, theKeyShownLongestNotTheLastReading)
 {
     // B-flat major ending on its V: F shown at the end and now and then along the way.
     std::vector<Publication> song;
@@ -118,7 +118,7 @@ TEST (KeySummaryOfAFile, TheKeyShownLongestNotTheLastReading)
     ASSERT_EQ (summary.segments.size(), 1u);
 }
 
-TEST (KeyNotation, CamelotAndOpenKeyWheels)
+TEST (KeyNotation, camelotAndOpenKeyWheels)
 {
     const struct { int keyCode; const char* camelot; const char* openKey; } cases[] {
         { 0, "8B", "1d" }, { 21, "8A", "1m" }, { 7, "9B", "2d" }, { 5, "7B", "12d" },
@@ -164,7 +164,7 @@ namespace
     }
 }
 
-TEST_F (KeyAnalyser, ReadsEveryFormatFromItsContent)
+TEST_F (KeyAnalyser, readsEveryFormatFromItsContent)
 {
     ardix::test::TempFolder temp;
     const struct { const char* name; int format; int channels; int musicChannel; } cases[] {
@@ -195,7 +195,7 @@ TEST_F (KeyAnalyser, ReadsEveryFormatFromItsContent)
     }
 }
 
-TEST (AudioFileDecoding, PiecesOfAnySizeMakeTheWholeFileWithNonFiniteSamplesSilencedAndChannelsMixed)
+TEST (AudioFileDecoding, piecesOfAnySizeMakeTheWholeFileWithNonFiniteSamplesSilencedAndChannelsMixed)
 {
     ardix::test::TempFolder temp;
     constexpr int frames = 70001;
@@ -265,7 +265,7 @@ TEST (AudioFileDecoding, PiecesOfAnySizeMakeTheWholeFileWithNonFiniteSamplesSile
     }
 }
 
-TEST (AudioFileDecoding, ClaimsBeyondTheBytesAreNotBelieved)
+TEST (AudioFileDecoding, claimsBeyondTheBytesAreNotBelieved)
 {
     ardix::test::TempFolder temp;
     const auto wav = temp.folder.getChildFile ("full.wav");
@@ -320,7 +320,7 @@ namespace
 }
 
 // A folder of rendered songs (a subfolder too, and one song that changes key), as a user runs it.
-TEST (KeyAnalyserCommandLine, AnalysesAFolderOfRenderedSongs)
+TEST (KeyAnalyserCommandLine, analysesAFolderOfRenderedSongs)
 {
     ardix::test::TempFolder temp;
     const auto folder = temp.folder.getChildFile ("songs");

@@ -3,6 +3,7 @@
 
 #include "AllocationCount.h"
 #include "LinkTestBlocks.h"
+#include "PlayHeads.h"
 #include "ReferenceLoudness.h"
 #include "Subprocess.h"
 #include "TestAudio.h"
@@ -21,23 +22,13 @@
 using namespace ardix::test;
 namespace w = ardix::test::wire;
 using merok::KeyProcessor;
+constexpr std::int64_t prodCell = merok::link::prod::cellSamples;
 
 namespace
 {
-    struct FakePlayHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return position; }
-        juce::Optional<PositionInfo> position;
-    };
-
     juce::AudioPlayHead::PositionInfo at (juce::int64 samples, bool playing = true)
     {
-        juce::AudioPlayHead::PositionInfo p;
-        p.setIsPlaying (playing);
-        p.setBpm (120.0);
-        p.setTimeInSamples (samples);
-        p.setPpqPosition ((double) samples / 44100.0 * 2.0);
-        return p;
+        return transportAt (samples, 44100.0, playing);
     }
 
     /** The blocks this test process's processors write into. */
@@ -130,8 +121,8 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     track.name = "Keys";
     p.updateTrackProperties (track);
     p.prepareToPlay (44100.0, 512);
-    ASSERT_GE (p.linkSlot, 0);
-    const auto slot = std::to_string (p.linkSlot);
+    ASSERT_GE (p.linkSlot(), 0);
+    const auto slot = std::to_string (p.linkSlot());
 
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -197,11 +188,11 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     for (std::size_t b = 0; b < blocks; ++b)
     {
         const auto from = (std::int64_t) (b * 512) - latency, to = from + 512;   // the audio the chord was found in
-        for (std::int64_t c = std::max<std::int64_t> (0, from) / 512; c * 512 < to; ++c)
+        for (std::int64_t c = std::max<std::int64_t> (0, from) / prodCell; c * prodCell < to; ++c)
             expectedChord[c] = chordOfBlock[b];
     }
 
-    const auto lastCell = end / 512 - 1;
+    const auto lastCell = end / prodCell - 1;
     const auto cells = rowsByFirstField (linkTool ({ "cells", slot, "0", std::to_string (lastCell + 5) }));
     const auto reference = referenceCellLoudness (left, right, 44100.0);
     ASSERT_GT (reference.size(), 200u);
@@ -223,7 +214,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     // And those are the music's chords: three quarters into each bar, that bar's triad.
     const char* chordOfBar[] { "D", "G", "A", "D", "D", "G", "A", "D" };
     for (int bar = 0; bar < 8; ++bar)
-        EXPECT_EQ (cells.at (std::to_string ((bar * 88200 + 66150) / 512))[2], chordOfBar[bar]) << "bar " << bar;
+        EXPECT_EQ (cells.at (std::to_string ((bar * 88200 + 66150) / prodCell))[2], chordOfBar[bar]) << "bar " << bar;
 
     p.setPlayHead (nullptr);
 }
@@ -234,7 +225,7 @@ TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndTak
     FakePlayHead head;
     p.setPlayHead (&head);
     p.prepareToPlay (44100.0, 512);
-    const int slot = p.linkSlot;
+    const int slot = p.linkSlot();
     ASSERT_GE (slot, 0);
 
     juce::AudioBuffer<float> block (2, 512);
@@ -264,12 +255,12 @@ TEST (KeyProcessorLinks, anInstanceWhoseEntryWasTakenOverStopsWritingThereAndTak
     EXPECT_TRUE (std::equal (prodEntry.begin(), prodEntry.end(), prod.bytes + w::prodEntry (slot)));
 
     p.prepareToPlay (44100.0, 512);
-    ASSERT_GE (p.linkSlot, 0);
-    EXPECT_NE (p.linkSlot, slot);
-    EXPECT_EQ (registry.get<std::int64_t> (w::registryEntry (p.linkSlot) + w::owner), p.linkToken);
-    EXPECT_EQ (registry.text (w::registryEntry (p.linkSlot) + w::name, 6), std::string ("Key ") + std::to_string (slot + 1) + '\0');
+    ASSERT_GE (p.linkSlot(), 0);
+    EXPECT_NE (p.linkSlot(), slot);
+    EXPECT_EQ (registry.get<std::int64_t> (w::registryEntry (p.linkSlot()) + w::owner), p.linkToken);
+    EXPECT_EQ (registry.text (w::registryEntry (p.linkSlot()) + w::name, 6), std::string ("Key ") + std::to_string (slot + 1) + '\0');
     // Taken over at prepare, before any block: clearing its 8192 cells is no work for the audio thread.
-    EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (p.linkSlot) + w::prodOwner), p.linkToken);
+    EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (p.linkSlot()) + w::prodOwner), p.linkToken);
 
     registry.set<std::int64_t> (w::registryEntry (slot) + w::owner, 0);
     p.setPlayHead (nullptr);
@@ -282,7 +273,7 @@ TEST (KeyProcessorLinks, theTrackNameIsPublishedAndDestructionFreesOnlyAnEntrySt
     {
         KeyProcessor p;
         p.prepareToPlay (44100.0, 512);
-        slot = p.linkSlot;
+        slot = p.linkSlot();
         ASSERT_GE (slot, 0);
         registry = new RawBlock (ownRegistry(), w::registrySize);
 
@@ -296,7 +287,7 @@ TEST (KeyProcessorLinks, theTrackNameIsPublishedAndDestructionFreesOnlyAnEntrySt
     {
         KeyProcessor p;
         p.prepareToPlay (44100.0, 512);
-        slot = p.linkSlot;
+        slot = p.linkSlot();
         registry->set<std::int64_t> (w::registryEntry (slot) + w::owner, 4242);   // taken over meanwhile
     }
     EXPECT_EQ (registry->get<std::int64_t> (w::registryEntry (slot) + w::owner), 4242);
@@ -314,7 +305,7 @@ TEST (KeyProcessorLinks, garbageLeftInTheBlocksByAnotherProcessNeverMakesItWrite
     FakePlayHead head;
     p.setPlayHead (&head);
     p.prepareToPlay (44100.0, 512);
-    const int slot = p.linkSlot;
+    const int slot = p.linkSlot();
     ASSERT_GE (slot, 0) << "the garbage left no stale entry to claim";
 
     auto& registry = putBack.registry;
@@ -373,7 +364,7 @@ TEST (KeyProcessorLinks, chordCellsLagTheTimelineByTheChordLatency)
     };
     for (const auto& c : cases)
     {
-        const auto span = merok::chordCellSpan (c.blockStart, c.n, 19661, 512);
+        const auto span = merok::chordCellSpan (c.blockStart, c.n, 19661, prodCell);
         EXPECT_EQ (span.first, c.first) << c.blockStart;
         EXPECT_EQ (span.last, c.last) << c.blockStart;
     }

@@ -4,6 +4,7 @@
 // scripts/sanitize.sh tsan.
 
 #include "link/Registry.h"
+#include "PlayHeads.h"
 #include "processor/KeyProcessor.h"
 
 #include <gtest/gtest.h>
@@ -14,31 +15,15 @@
 #include <thread>
 
 using merok::KeyProcessor;
-
-namespace
-{
-    struct PlayingHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo p;
-            p.setIsPlaying (true);
-            p.setBpm (120.0);
-            p.setTimeInSamples (samples);
-            p.setPpqPosition ((double) samples / 48000.0 * 2.0);
-            return p;
-        }
-        juce::int64 samples = 0;   // advanced by whichever audio thread has the turn
-    };
-}
+using ardix::test::PlayingHead;
 
 TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThreadWorks)
 {
     KeyProcessor processor;
-    PlayingHead head;
+    PlayingHead head (48000.0);
     processor.setPlayHead (&head);
     processor.prepareToPlay (48000.0, 256);
-    ASSERT_GE (processor.linkSlot, 0);
+    ASSERT_GE (processor.linkSlot(), 0);
 
     constexpr int blocksPerThread = 300;
     std::mutex turn;   // the host's own hand-over between its workers
@@ -54,7 +39,7 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
             const std::lock_guard<std::mutex> hold (turn);
             for (int i = 0; i < 256; ++i)
             {
-                const auto t = (double) (head.samples + i) / 48000.0;
+                const auto t = (double) (head.position + i) / 48000.0;
                 const auto s = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * (220.0 + 55.0 * worker) * t));
                 block.setSample (0, i, s);
                 block.setSample (1, i, -s);
@@ -62,7 +47,7 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
             processor.processBlock (block, midi);
             if (! std::isfinite (block.getMagnitude (0, 0, 256)) || ! std::isfinite (block.getMagnitude (1, 0, 256)))
                 allFinite = false;
-            head.samples += 256;
+            head.position += 256;
         }
         ++threadsDone;
     };
@@ -96,6 +81,6 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
     EXPECT_GT (processor.inputPeak.load(), 0.2f);
     // What the message thread did last is what stays: the name in the entry, the parameter.
     EXPECT_TRUE (processor.getLinkName().startsWith ("Bass ")) << processor.getLinkName();
-    EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot].name), processor.getLinkName());
+    EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot()].name), processor.getLinkName());
     EXPECT_FLOAT_EQ (depth->getValue(), (float) ((rounds - 1) % 10) / 10.0f);
 }

@@ -35,7 +35,7 @@ namespace
     }
 }
 
-TEST (LinkToolCommandLine, AnswersAndStatuses)
+TEST (LinkToolCommandLine, answersAndStatuses)
 {
     LinkTestBlocks blocks;
     RawBlock registry (registryName (blocks.tag), wire::registrySize, true);
@@ -72,7 +72,7 @@ TEST (LinkToolCommandLine, AnswersAndStatuses)
     }
 }
 
-TEST (LinkToolCommandLine, AbsurdNumbersEndInBoundedOutput)
+TEST (LinkToolCommandLine, absurdNumbersEndInBoundedOutput)
 {
     LinkTestBlocks blocks;
     RawBlock registry (registryName (blocks.tag), wire::registrySize, true);

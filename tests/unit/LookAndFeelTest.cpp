@@ -7,7 +7,7 @@
 namespace ui = merok::ui;
 using namespace ardix::test;
 
-class LookAndFeelTest : public ::testing::Test
+class LookAndFeel : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F (LookAndFeelTest, ADisabledParentMutesItsChildrensText)
+TEST_F (LookAndFeel, aDisabledParentMutesItsChildrensText)
 {
     juce::Component parent;
     juce::TextButton button ("MMMM");
@@ -45,7 +45,7 @@ TEST_F (LookAndFeelTest, ADisabledParentMutesItsChildrensText)
     }
 }
 
-TEST_F (LookAndFeelTest, AnIconButtonDrawsItsIconInTheCentredSquareInsteadOfText)
+TEST_F (LookAndFeel, anIconButtonDrawsItsIconInTheCentredSquareInsteadOfText)
 {
     juce::TextButton button ("ignored text");
     button.setBounds (0, 0, 44, 30);
@@ -61,7 +61,7 @@ TEST_F (LookAndFeelTest, AnIconButtonDrawsItsIconInTheCentredSquareInsteadOfText
     EXPECT_NEAR (ink.toFloat().getCentreX(), 22.0f, 1.0f);
 }
 
-TEST_F (LookAndFeelTest, TextFitsInsideTheButtonWithFourPixelMargins)
+TEST_F (LookAndFeel, textFitsInsideTheButtonWithFourPixelMargins)
 {
     juce::TextButton button (juce::String::fromUTF8 ("Réinitialiser le zoom à 100 %"));
     button.setBounds (0, 0, 160, 30);
@@ -73,7 +73,7 @@ TEST_F (LookAndFeelTest, TextFitsInsideTheButtonWithFourPixelMargins)
     EXPECT_LE (ink.getBottom(), 30);
 }
 
-TEST_F (LookAndFeelTest, AnEmptyButtonDrawsNothingVisible)
+TEST_F (LookAndFeel, anEmptyButtonDrawsNothingVisible)
 {
     juce::TextButton button ("Text");
     button.setBounds (0, 0, 0, 0);
@@ -85,7 +85,7 @@ TEST_F (LookAndFeelTest, AnEmptyButtonDrawsNothingVisible)
     EXPECT_TRUE (inkBounds (image, 8).isEmpty());
 }
 
-TEST_F (LookAndFeelTest, PlateCornerFollowsTheButtonHeight)
+TEST_F (LookAndFeel, plateCornerFollowsTheButtonHeight)
 {
     // 30 px high: r = 0.28 x 28 = 7.84: the plate's top-left corner pixel stays clear, the
     // pixel 8 px in along the top edge is covered.
@@ -100,7 +100,7 @@ TEST_F (LookAndFeelTest, PlateCornerFollowsTheButtonHeight)
     EXPECT_NEAR (lookAndFeel.getTextButtonFont (button, 30).getHeight(), 16.68f, 0.01f) << "min (15, 15) lifted";
 }
 
-TEST_F (LookAndFeelTest, TooltipStaysInsideItsParent)
+TEST_F (LookAndFeel, tooltipStaysInsideItsParent)
 {
     const juce::String tip = "Suite theme: changes the colours of every open plug-in of the suite.";
     const juce::Rectangle<int> parent (100, 50, 600, 400);
@@ -122,7 +122,7 @@ TEST_F (LookAndFeelTest, TooltipStaysInsideItsParent)
     }
 }
 
-TEST_F (LookAndFeelTest, TooltipInAParentUnderEightPixelsHasNoSize)
+TEST_F (LookAndFeel, tooltipInAParentUnderEightPixelsHasNoSize)
 {
     for (auto parent : { juce::Rectangle<int> (0, 0, 7, 300), juce::Rectangle<int> (0, 0, 300, 7), juce::Rectangle<int> (10, 10, 0, 0) })
     {
@@ -132,7 +132,7 @@ TEST_F (LookAndFeelTest, TooltipInAParentUnderEightPixelsHasNoSize)
     }
 }
 
-TEST_F (LookAndFeelTest, TooltipTextStaysInsideItsBox)
+TEST_F (LookAndFeel, tooltipTextStaysInsideItsBox)
 {
     const auto text = juce::String::fromUTF8 ("Thème de la suite : change les couleurs de tous les plug-ins ouverts, "
                                               "dans toutes les fenêtres, tout de suite.");
@@ -145,7 +145,7 @@ TEST_F (LookAndFeelTest, TooltipTextStaysInsideItsBox)
     EXPECT_TRUE (juce::Rectangle<int> (15, 11, bounds.getWidth() - 30, bounds.getHeight() - 22).expanded (1).contains (textInk)) << textInk.toString();
 }
 
-TEST_F (LookAndFeelTest, RefreshColoursFollowsTheTheme)
+TEST_F (LookAndFeel, refreshColoursFollowsTheTheme)
 {
     const ScopedTheme alu (2);
     lookAndFeel.refreshColours();

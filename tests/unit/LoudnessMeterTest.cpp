@@ -161,3 +161,47 @@ TEST (LoudnessMeter, aJumpOrAStopEndsTheCellAndTheStoppedMeterPublishesNothing)
     EXPECT_EQ (cellsOf (meter (m, silence (1025), silence (1025), true, 512)), (std::vector<std::int64_t> { 1, 2 }));
     EXPECT_EQ (m.lastCell, 2);
 }
+
+TEST (LoudnessMeter, anyPartitionOfTheAudioPublishesTheSameCellsAndPowers)
+{
+    std::vector<float> left, right;
+    music (left, right, 48000.0, 3.0);
+
+    const auto meterInPieces = [&] (const std::vector<int>& sizesInTurn, std::int64_t startPosition)
+    {
+        LoudnessMeter m;
+        m.prepare (48000.0);
+        std::vector<Published> published;
+        size_t turn = 0;
+        for (size_t start = 0; start < left.size();)
+        {
+            const auto n = std::min ((size_t) sizesInTurn[turn++ % sizesInTurn.size()], left.size() - start);
+            m.process (left.data() + start, right.data() + start, (int) n, true, startPosition + (std::int64_t) start,
+                       [&] (std::int64_t cell, float power) { published.push_back ({ cell, power }); });
+            start += n;
+        }
+        return published;
+    };
+
+    juce::Random random (5);
+    std::vector<int> ragged (200);
+    for (auto& n : ragged)
+        n = 1 + random.nextInt (3000);
+
+    for (const std::int64_t startPosition : { (std::int64_t) 0, (std::int64_t) 1000 })
+    {
+        const auto whole = meterInPieces ({ (int) left.size() }, startPosition);
+        ASSERT_GT (whole.size(), 250u);
+
+        for (const auto& sizes : { std::vector<int> { 512 }, { 1 }, { 7 }, { 511, 3, 1000 }, { 4096 }, ragged })
+        {
+            const auto pieces = meterInPieces (sizes, startPosition);
+            ASSERT_EQ (pieces.size(), whole.size()) << sizes.size() << " sizes from " << sizes[0];
+            for (size_t i = 0; i < whole.size(); ++i)
+            {
+                ASSERT_EQ (pieces[i].cell, whole[i].cell) << i;
+                ASSERT_EQ (pieces[i].power, whole[i].power) << "cell " << whole[i].cell << ", sizes from " << sizes[0];
+            }
+        }
+    }
+}

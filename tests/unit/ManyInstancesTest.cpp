@@ -5,6 +5,7 @@
 #include "LinkTestBlocks.h"
 #include "Subprocess.h"
 #include "link/SharedBlock.h"
+#include "PlayHeads.h"
 #include "processor/KeyProcessor.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,12 @@
 #include <time.h>
 
 using merok::KeyProcessor;
+using ardix::test::PlayingHead;
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-
-    struct PlayingHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo p;
-            p.setIsPlaying (true);
-            p.setBpm (120.0);
-            p.setTimeInSamples (samples);
-            p.setPpqPosition ((double) samples / sampleRate * 2.0);
-            return p;
-        }
-        juce::int64 samples = 0;
-    };
 
     double threadCpuSeconds()
     {
@@ -78,7 +66,7 @@ namespace
                 std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b * blockSize * 1e6 / sampleRate)));
                 for (int i = 0; i < blockSize; ++i)
                 {
-                    const double t = (double) (head.samples + i) / sampleRate;
+                    const double t = (double) (head.position + i) / sampleRate;
                     float s = 0.0f;
                     for (auto f : frequencies)
                         s += 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * f * t);
@@ -90,12 +78,12 @@ namespace
                 processingSeconds += threadCpuSeconds() - before;
                 for (int ch = 0; ch < 2; ++ch)
                     finite = finite && std::isfinite (block.getMagnitude (ch, 0, blockSize));
-                head.samples += blockSize;
+                head.position += blockSize;
             }
             threadSeconds = threadCpuSeconds() - threadBefore;
         }
 
-        PlayingHead head;
+        PlayingHead head { sampleRate };
         KeyProcessor processor;
         std::vector<double> frequencies;
         double processingSeconds = 0.0;   // in processBlock
@@ -135,10 +123,10 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     for (int i = 0; i < 25; ++i)
     {
         tracks.push_back (std::make_unique<Track> (i));
-        slots.insert (tracks.back()->processor.linkSlot);
+        slots.insert (tracks.back()->processor.linkSlot());
     }
     // 24 entries, each its own; the 25th has none.
-    EXPECT_EQ (tracks[24]->processor.linkSlot, -1);
+    EXPECT_EQ (tracks[24]->processor.linkSlot(), -1);
     slots.erase (-1);
     ASSERT_EQ (slots.size(), 24u);
 
@@ -191,7 +179,7 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     for (auto& track : tracks)
     {
         EXPECT_TRUE (track->finite);
-        EXPECT_GE (track->processor.harmonyTracker().snapshot().sliceCount, hops - 2) << "entry " << track->processor.linkSlot;
+        EXPECT_GE (track->processor.harmonyTracker().snapshot().sliceCount, hops - 2) << "entry " << track->processor.linkSlot();
         processing += track->processingSeconds;
         audioThreadsCpu += track->threadSeconds;
     }

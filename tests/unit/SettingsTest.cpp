@@ -16,11 +16,11 @@ using merok::Settings;
 namespace
 {
     /** A fresh user with an empty language cache, as a host process starts. */
-    class SettingsTest : public ::testing::Test
+    class SettingsStore : public ::testing::Test
     {
     protected:
-        SettingsTest() { forgetLanguage(); }
-        ~SettingsTest() override { forgetLanguage(); }
+        SettingsStore() { forgetLanguage(); }
+        ~SettingsStore() override { forgetLanguage(); }
 
         static void forgetLanguage()
         {
@@ -64,12 +64,12 @@ namespace
     };
 }
 
-TEST_F (SettingsTest, theFileLivesInTheArdixFolderOfTheApplicationData)
+TEST_F (SettingsStore, theFileLivesInTheArdixFolderOfTheApplicationData)
 {
     EXPECT_EQ (Settings::file(), settingsFile());
 }
 
-TEST_F (SettingsTest, themeOverrideIsALeadingIntegerClampedAndHidesTheFile)
+TEST_F (SettingsStore, themeOverrideIsALeadingIntegerClampedAndHidesTheFile)
 {
     writeSettings (R"({"theme": 2})");
 
@@ -86,7 +86,7 @@ TEST_F (SettingsTest, themeOverrideIsALeadingIntegerClampedAndHidesTheFile)
     }
 }
 
-TEST_F (SettingsTest, themeFromTheFileIsClampedAndFallsBackToZero)
+TEST_F (SettingsStore, themeFromTheFileIsClampedAndFallsBackToZero)
 {
     const std::pair<std::optional<const char*>, int> cases[] {
         { std::nullopt, 0 },
@@ -113,7 +113,7 @@ TEST_F (SettingsTest, themeFromTheFileIsClampedAndFallsBackToZero)
     }
 }
 
-TEST_F (SettingsTest, languageOverrideIsExactlyLowerCaseFrAndHidesTheFile)
+TEST_F (SettingsStore, languageOverrideIsExactlyLowerCaseFrAndHidesTheFile)
 {
     writeSettings (R"({"lang": "en"})");
 
@@ -130,7 +130,7 @@ TEST_F (SettingsTest, languageOverrideIsExactlyLowerCaseFrAndHidesTheFile)
     EXPECT_TRUE (Settings::french()) << "an empty ARDIX_LANG lets the file speak";
 }
 
-TEST_F (SettingsTest, languageFromTheFileIsFrenchOnlyForFr)
+TEST_F (SettingsStore, languageFromTheFileIsFrenchOnlyForFr)
 {
     const std::pair<std::optional<const char*>, bool> cases[] {
         { std::nullopt, false },
@@ -153,7 +153,7 @@ TEST_F (SettingsTest, languageFromTheFileIsFrenchOnlyForFr)
     }
 }
 
-TEST_F (SettingsTest, setKeepsOtherKeysAndTheirOrderAndAppendsNewKeys)
+TEST_F (SettingsStore, setKeepsOtherKeysAndTheirOrderAndAppendsNewKeys)
 {
     writeSettings (R"({"x": 1, "lang": "en", "ostrel": {"zoom": 1.25, "recent": ["a", "b"]}})");
 
@@ -174,7 +174,7 @@ TEST_F (SettingsTest, setKeepsOtherKeysAndTheirOrderAndAppendsNewKeys)
     EXPECT_EQ (stored->getProperty ("ostrel")["recent"][1].toString(), "b");
 }
 
-TEST_F (SettingsTest, setWritesMultiLineJsonWithCrLfAndNoByteOrderMarkThroughAReplacement)
+TEST_F (SettingsStore, setWritesMultiLineJsonWithCrLfAndNoByteOrderMarkThroughAReplacement)
 {
     writeSettings (R"({"x": "caf\u00e9", "lang": "en"})");
     Settings::set ("theme", 1);
@@ -198,7 +198,7 @@ TEST_F (SettingsTest, setWritesMultiLineJsonWithCrLfAndNoByteOrderMarkThroughARe
         << "the temporary file is gone";
 }
 
-TEST_F (SettingsTest, aFileThatHoldsNoObjectIsReadAsDefaultsAndReplacedByTheNewKeyAlone)
+TEST_F (SettingsStore, aFileThatHoldsNoObjectIsReadAsDefaultsAndReplacedByTheNewKeyAlone)
 {
     for (const char* content : { "[1, 2, 3]", "{\"theme\": 3, ", "\"fr\"" })
     {
@@ -214,7 +214,7 @@ TEST_F (SettingsTest, aFileThatHoldsNoObjectIsReadAsDefaultsAndReplacedByTheNewK
     }
 }
 
-TEST_F (SettingsTest, setCreatesTheFolderAndRecordsTheFileTimeButNotTheLanguage)
+TEST_F (SettingsStore, setCreatesTheFolderAndRecordsTheFileTimeButNotTheLanguage)
 {
     settingsFile().getParentDirectory().deleteRecursively();
 
@@ -227,7 +227,7 @@ TEST_F (SettingsTest, setCreatesTheFolderAndRecordsTheFileTimeButNotTheLanguage)
     EXPECT_EQ (Settings::langCache().value.load(), -1);
 }
 
-TEST_F (SettingsTest, afterALanguageChangeTheCacheAnswersWithoutReadingTheFileAgain)
+TEST_F (SettingsStore, afterALanguageChangeTheCacheAnswersWithoutReadingTheFileAgain)
 {
     Settings::set ("lang", "fr");
     Settings::langCache().value = 1;
@@ -245,7 +245,7 @@ TEST_F (SettingsTest, afterALanguageChangeTheCacheAnswersWithoutReadingTheFileAg
     EXPECT_TRUE (Settings::french()) << "a look at the file finds the time it recorded";
 }
 
-TEST_F (SettingsTest, anotherProcessesWriteIsSeenOnTheFirstCallAfter250Ms)
+TEST_F (SettingsStore, anotherProcessesWriteIsSeenOnTheFirstCallAfter250Ms)
 {
     writeSettings (R"({"x": 1})");
     Settings::set ("lang", "en");
@@ -265,7 +265,7 @@ TEST_F (SettingsTest, anotherProcessesWriteIsSeenOnTheFirstCallAfter250Ms)
     EXPECT_EQ (Settings::langCache().fileTimeMs.load(), merok::modificationTimeMs (settingsFile()));
 }
 
-TEST_F (SettingsTest, withNoFileEnglishIsCachedUntilTheFileAppears)
+TEST_F (SettingsStore, withNoFileEnglishIsCachedUntilTheFileAppears)
 {
     settingsFile().deleteFile();
 
@@ -281,8 +281,3 @@ TEST_F (SettingsTest, withNoFileEnglishIsCachedUntilTheFileAppears)
     EXPECT_TRUE (Settings::french());
 }
 
-TEST (FileTime, isZeroForAnEmptyPathOrAMissingFile)
-{
-    EXPECT_EQ (merok::modificationTimeMs (juce::File()), 0);
-    EXPECT_EQ (merok::modificationTimeMs (juce::File ("/nonexistent/ardix/settings.json")), 0);
-}

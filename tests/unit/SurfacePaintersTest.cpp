@@ -29,7 +29,7 @@ namespace
     }
 }
 
-TEST (BrushedTile, IsTheSameBytesAfterBeingFreedAndRegenerated)
+TEST (BrushedTile, isTheSameBytesAfterBeingFreedAndRegenerated)
 {
     const auto first = bytesOf (ui::brushedTile());
     ui::brushedTileSlot() = juce::Image();
@@ -43,7 +43,7 @@ TEST (BrushedTile, IsTheSameBytesAfterBeingFreedAndRegenerated)
     EXPECT_EQ (&ui::brushedTile(), &tile) << "generated once, then shared";
 }
 
-TEST (BrushedTile, IsFaintPremultipliedWhiteAndBlackStreakedAlongItsRows)
+TEST (BrushedTile, isFaintPremultipliedWhiteAndBlackStreakedAlongItsRows)
 {
     const auto& tile = ui::brushedTile();
     const juce::Image::BitmapData pixels (tile, juce::Image::BitmapData::readOnly);
@@ -90,7 +90,7 @@ protected:
     }
 };
 
-TEST_P (MetalInTheme, WithoutGrainIsTheGradientAloneAndLeavesTheTileUnmade)
+TEST_P (MetalInTheme, withoutGrainIsTheGradientAloneAndLeavesTheTileUnmade)
 {
     const ScopedTheme theme (GetParam());
     ui::brushedTileSlot() = juce::Image();
@@ -103,7 +103,7 @@ TEST_P (MetalInTheme, WithoutGrainIsTheGradientAloneAndLeavesTheTileUnmade)
     EXPECT_FALSE (samePixels (metal (6.0f, 1.0f), gradient)) << "grain shows the texture";
 }
 
-TEST_P (MetalInTheme, OnlyPrestigeAddsItsSheenAndOnlyAbove6Pixels)
+TEST_P (MetalInTheme, onlyPrestigeAddsItsSheenAndOnlyAbove6Pixels)
 {
     const ScopedTheme theme (GetParam());
     const auto areaHigh = [] (float height) { return metal (height, 0.0f); };
@@ -120,7 +120,7 @@ TEST_P (MetalInTheme, OnlyPrestigeAddsItsSheenAndOnlyAbove6Pixels)
     }
 }
 
-TEST_P (MetalInTheme, BackdropDrawsOnlyInTheDarkThemes)
+TEST_P (MetalInTheme, backdropDrawsOnlyInTheDarkThemes)
 {
     const ScopedTheme theme (GetParam());
     const auto backdrop = rendered (120, 80, [] (juce::Graphics& g) {
@@ -136,7 +136,7 @@ TEST_P (MetalInTheme, BackdropDrawsOnlyInTheDarkThemes)
         EXPECT_GT (backdrop.getPixelAt (60, 2).getBrightness(), backdrop.getPixelAt (60, 78).getBrightness()) << "lighter at the top";
 }
 
-TEST_P (MetalInTheme, ScrewIsATenPixelHeadGoldOnlyInPrestige)
+TEST_P (MetalInTheme, screwIsATenPixelHeadGoldOnlyInPrestige)
 {
     const ScopedTheme theme (GetParam());
     const auto screw = rendered (40, 40, [] (juce::Graphics& g) { ui::drawScrew (g, { 20.0f, 20.0f }, 7.0f); });

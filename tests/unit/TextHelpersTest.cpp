@@ -12,7 +12,7 @@ namespace
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 }
 
-TEST (Upper, CapitalisesFrenchAccentedLettersAndPlainText)
+TEST (Upper, capitalisesFrenchAccentedLettersAndPlainText)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "éclat", "ÉCLAT" }, { "cœur", "CŒUR" }, { "key", "KEY" }, { "ça été là", "ÇA ÉTÉ LÀ" },
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F (SpacedText, SpacingTwoMakesAFiveLetterWordEightPixelsWider)
+TEST_F (SpacedText, spacingTwoMakesAFiveLetterWordEightPixelsWider)
 {
     EXPECT_NEAR (ui::spacedWidth (font, "MAJOR", 2.0f) - ui::spacedWidth (font, "MAJOR", 0.0f), 8.0f, 1.0e-3f);
 
@@ -50,7 +50,7 @@ TEST_F (SpacedText, SpacingTwoMakesAFiveLetterWordEightPixelsWider)
     EXPECT_NEAR (spaced.getWidth() - tight.getWidth(), 8, 1) << "measured on the drawn pixels";
 }
 
-TEST_F (SpacedText, WithoutSpacingDrawsLikeOneLineOfTextOnTheCentredBaseline)
+TEST_F (SpacedText, withoutSpacingDrawsLikeOneLineOfTextOnTheCentredBaseline)
 {
     // An area placed so that its centred baseline falls on a whole pixel, as a plain draw needs.
     const auto centredBaseline = 20.0f + (font.getAscent() - font.getDescent()) / 2.0f;
@@ -72,7 +72,7 @@ TEST_F (SpacedText, WithoutSpacingDrawsLikeOneLineOfTextOnTheCentredBaseline)
     EXPECT_TRUE (samePixels (spaced, plain));
 }
 
-TEST_F (SpacedText, PlacesTheTextByItsJustificationAndCentresItsBoxVertically)
+TEST_F (SpacedText, placesTheTextByItsJustificationAndCentresItsBoxVertically)
 {
     const auto width = ui::spacedWidth (font, "TUNING", 1.6f);
     const struct { juce::Justification justification; float left; } cases[] = {
@@ -92,7 +92,7 @@ TEST_F (SpacedText, PlacesTheTextByItsJustificationAndCentresItsBoxVertically)
     }
 }
 
-TEST_F (SpacedText, AnEmptyStringDrawsNothing)
+TEST_F (SpacedText, anEmptyStringDrawsNothing)
 {
     EXPECT_TRUE (inkBounds (draw ({}, 2.0f)).isEmpty());
     EXPECT_EQ (ui::spacedWidth (font, {}, 2.0f), 0.0f);

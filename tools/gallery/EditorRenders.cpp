@@ -50,8 +50,8 @@ namespace
         processor.beatActive = scene.beatActive;
         processor.beatHighPassHz = scene.highPassHz;
         processor.beatLowPassHz = scene.lowPassHz;
-        processor.apvts->state.setProperty ("uiZoom", zoom, nullptr);
-        processor.apvts->state.setProperty ("splash_done", true, nullptr);
+        processor.apvts->state.setProperty (merok::ids::uiZoom, zoom, nullptr);
+        processor.apvts->state.setProperty (merok::ids::splashDone, true, nullptr);
 
         juce::Image picture;
         {

@@ -1,7 +1,5 @@
 #include "processor/KeyProcessor.h"
 #include "settings/Settings.h"
-#include "settings/ThemeMap.h"
-#include "settings/ThemeNames.h"
 #include "settings/ThemePalette.h"
 #include "UserEnvironment.h"
 
@@ -17,11 +15,11 @@ namespace
     std::string hex (juce::Colour c) { return c.toDisplayString (true).toStdString(); }
 
     /** A fresh user and the process-wide theme state as a host process starts; put back after. */
-    class ThemeTest : public ::testing::Test
+    class ThemePalette : public ::testing::Test
     {
     protected:
-        ThemeTest() { reset(); }
-        ~ThemeTest() override { reset(); }
+        ThemePalette() { reset(); }
+        ~ThemePalette() override { reset(); }
 
         static void reset()
         {
@@ -96,7 +94,7 @@ namespace
     };
 }
 
-TEST_F (ThemeTest, paletteOfEveryThemeMatchesTheTableCellByCell)
+TEST_F (ThemePalette, paletteOfEveryThemeMatchesTheTableCellByCell)
 {
     for (int theme = 0; theme < 5; ++theme)
     {
@@ -110,7 +108,7 @@ TEST_F (ThemeTest, paletteOfEveryThemeMatchesTheTableCellByCell)
     }
 }
 
-TEST_F (ThemeTest, fixedColoursThroughThemedMatchTheTableCellByCell)
+TEST_F (ThemePalette, fixedColoursThroughThemedMatchTheTableCellByCell)
 {
     for (int theme = 0; theme < 5; ++theme)
     {
@@ -121,7 +119,7 @@ TEST_F (ThemeTest, fixedColoursThroughThemedMatchTheTableCellByCell)
     }
 }
 
-TEST_F (ThemeTest, withSoftThemingOffEverythingStaysBaseWhateverTheSettingsSay)
+TEST_F (ThemePalette, withSoftThemingOffEverythingStaysBaseWhateverTheSettingsSay)
 {
     merok::Settings::set ("theme", 2);
     ASSERT_EQ (ui::themeId(), -1);
@@ -140,7 +138,7 @@ TEST_F (ThemeTest, withSoftThemingOffEverythingStaysBaseWhateverTheSettingsSay)
         EXPECT_EQ (hex (*row.current), hex (juce::Colour (row.base))) << row.role;
 }
 
-TEST_F (ThemeTest, firstPaletteReadsTheThemeFromTheSettings)
+TEST_F (ThemePalette, firstPaletteReadsTheThemeFromTheSettings)
 {
     merok::Settings::set ("theme", 3);
     ui::softTheme() = true;
@@ -151,110 +149,10 @@ TEST_F (ThemeTest, firstPaletteReadsTheThemeFromTheSettings)
     EXPECT_EQ (hex (vx::accent), hex (juce::Colour (0xFFFF7A2E)));
 }
 
-TEST_F (ThemeTest, keyProcessorSwitchesSoftThemingOn)
+TEST_F (ThemePalette, keyProcessorSwitchesSoftThemingOn)
 {
     ASSERT_FALSE (ui::softTheme());
     const merok::KeyProcessor processor;
     EXPECT_TRUE (ui::softTheme());
 }
 
-TEST (ThemeMap, themeZeroIsTheIdentityAndEveryThemeKeepsAlpha)
-{
-    juce::Random random (7);
-
-    for (int i = 0; i < 2000; ++i)
-    {
-        const juce::Colour c ((juce::uint32) random.nextInt());
-        ASSERT_EQ (ui::themeMap (c, 0).getARGB(), c.getARGB()) << hex (c);
-
-        for (int theme = 1; theme < 5; ++theme)
-            ASSERT_EQ (ui::themeMap (c, theme).getAlpha(), c.getAlpha()) << hex (c) << " in theme " << theme;
-    }
-}
-
-TEST (ThemeMap, classificationBoundaries)
-{
-    using ui::ColourClass;
-
-    struct Case { const char* what; ui::Hsb colour; ColourClass expected; };
-    const Case cases[] {
-        { "black",                         { 0.0f, 0.0f, 0.0f },       ColourClass::grey },
-        { "saturation just below 0.22",    { 0.6f, 0.2199f, 0.8f },    ColourClass::grey },
-        { "saturation exactly 0.22",       { 0.6f, 0.22f, 0.8f },      ColourClass::other },
-        { "brightness just below 0.06",    { 0.6f, 0.9f, 0.0599f },    ColourClass::grey },
-        { "brightness exactly 0.06",       { 0.6f, 0.9f, 0.06f },      ColourClass::other },
-        { "red needs saturation above .45", { 0.01f, 0.45f, 0.8f },    ColourClass::other },
-        { "red just above 0.45",           { 0.01f, 0.4501f, 0.8f },   ColourClass::red },
-        { "hue just below 0.035 is red",   { 0.0349f, 0.9f, 0.8f },    ColourClass::red },
-        { "hue exactly 0.035 is warm",     { 0.035f, 0.9f, 0.8f },     ColourClass::warm },
-        { "hue just below 0.19 is warm",   { 0.1899f, 0.9f, 0.8f },    ColourClass::warm },
-        { "hue exactly 0.19 is other",     { 0.19f, 0.9f, 0.8f },      ColourClass::other },
-        { "hue exactly 0.94 is other",     { 0.94f, 0.9f, 0.8f },      ColourClass::other },
-        { "hue just above 0.94 is red",    { 0.9401f, 0.9f, 0.8f },    ColourClass::red },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (ui::classify (c.colour), c.expected) << c.what;
-
-    // Eight-bit channels reach saturation 0.22 exactly in single precision: 11 / 50.
-    const auto exact = ui::hsbOf (juce::Colour (0xFF322727));
-    EXPECT_EQ (exact.sat, 0.22f);
-    EXPECT_EQ (ui::classify (exact), ColourClass::other);
-}
-
-TEST (ThemeMap, brightnessBoundariesPickTheRuleForTheUpperOrLowerSide)
-{
-    using ui::ColourClass;
-
-    // The hue and saturation the rule gives tell which side was taken.
-    struct Case { const char* what; int theme; ColourClass kind; float bri; float hue; float sat; };
-    const Case cases[] {
-        { "Phosphor grey at 0.5 is light",   1, ColourClass::grey, 0.5f,    0.39f,  0.3f },
-        { "Phosphor grey below 0.5",         1, ColourClass::grey, 0.4999f, 0.39f,  0.55f },
-        { "Ember grey at 0.5 is light",      3, ColourClass::grey, 0.5f,    0.07f,  0.14f },
-        { "Ember grey below 0.5",            3, ColourClass::grey, 0.4999f, 0.055f, 0.38f },
-        { "Prestige grey at 0.5 is light",   4, ColourClass::grey, 0.5f,    0.6f,   0.05f },
-        { "Prestige grey below 0.5",         4, ColourClass::grey, 0.4999f, 0.63f,  0.1f },
-        { "Alu warm at 0.55 is dark",        2, ColourClass::warm, 0.55f,   0.005f, 0.45f * 0.8f },
-        { "Alu warm above 0.55",             2, ColourClass::warm, 0.5501f, 0.005f, 0.8f },
-        { "Alu other at 0.55 is dark",       2, ColourClass::other, 0.55f,  0.7f,   0.4f * 0.8f },
-        { "Alu other above 0.55",            2, ColourClass::other, 0.5501f, 0.7f,  1.2f * 0.8f },
-        { "Prestige warm at 0.55 is dark",   4, ColourClass::warm, 0.55f,   0.11f,  0.8f * 0.8f },
-        { "Prestige warm above 0.55",        4, ColourClass::warm, 0.5501f, 0.118f, 0.85f * 0.8f },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto mapped = ui::retint (c.kind, { c.kind == ColourClass::other ? 0.7f : 0.1f, 0.8f, c.bri }, c.theme);
-        ASSERT_TRUE (mapped.has_value()) << c.what;
-        EXPECT_FLOAT_EQ (mapped->hue, c.hue) << c.what;
-        EXPECT_FLOAT_EQ (mapped->sat, c.sat) << c.what;
-    }
-
-    EXPECT_FALSE (ui::retint (ColourClass::red, { 0.01f, 0.9f, 0.9f }, 2).has_value()) << "Alu keeps true reds";
-}
-
-TEST (ThemeNames, namesAndSubtitlesInBothLanguages)
-{
-    struct Case { int theme; const char* en; const char* fr; const char* subEn; const char* subFr; };
-    const Case cases[] {
-        { 0, "Ardix (base)", "Ardix (de base)", "steel and amber", "acier et ambre" },
-        { 1, "Phosphor", "Phosphore", "black screen, green", "\xc3\xa9" "cran noir, vert" },
-        { 2, "Alu", "Alu", "silver faceplate, red", "fa\xc3\xa7" "ade argent, rouge" },
-        { 3, "Ember", "Braise", "warm black, orange", "noir chaud, orange" },
-        { 4, "Prestige", "Prestige", "gold and silver", "or et argent" },
-    };
-
-    const auto utf8 = [] (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); };
-
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (ui::themeName (c.theme, false), utf8 (c.en));
-        EXPECT_EQ (ui::themeName (c.theme, true), utf8 (c.fr));
-        EXPECT_EQ (ui::themeSubtitle (c.theme, false), utf8 (c.subEn));
-        EXPECT_EQ (ui::themeSubtitle (c.theme, true), utf8 (c.subFr));
-    }
-
-    EXPECT_EQ (ui::themeSubtitle (1, true).length(), 16) << "é is one character";
-    EXPECT_TRUE (ui::themeName (5, false).isEmpty());
-}

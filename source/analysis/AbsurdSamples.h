@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+namespace merok
+{
+
+/** +96 dBFS: no real signal goes beyond it, and below it the squares of a whole analysis frame
+    still sum to a finite float. */
+inline constexpr float sampleCeiling = 65536.0f;
+
+/** NaN and infinities are no signal: they become silence, in place, so that one such sample from
+    upstream neither reaches the output nor sticks for good in a filter or a meter. Finite samples,
+    however large, are left bit for bit. [audio thread, wait-free] */
+inline void silenceNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
+{
+    const int n = block.getNumSamples();
+
+    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        const float* in = block.getReadPointer (ch);
+        bool allFinite = true;
+        for (int i = 0; i < n; ++i)
+            allFinite &= std::abs (in[i]) <= std::numeric_limits<float>::max();   // false for NaN and inf
+
+        if (allFinite)
+            continue;
+
+        float* x = block.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+    }
+}
+
+/** What the analysis hears is held within +-sampleCeiling (NaN as silence): a finite but absurd
+    sample must not overflow a spectrum or an average. [any thread, wait-free] */
+inline float limitedForAnalysis (float x) noexcept
+{
+    return x >= -sampleCeiling && x <= sampleCeiling ? x : (x > 0.0f ? sampleCeiling : (x < 0.0f ? -sampleCeiling : 0.0f));
+}
+
+inline void limitForAnalysis (float* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        samples[i] = limitedForAnalysis (samples[i]);
+}
+
+} // namespace merok
