@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tests under the sanitizers, each job in a build folder of its own, built with clang and
-# JUCE's assertions on (a failed jassert fails its test):
+# The tests under the sanitizers, each job in a build folder of its own, built with clang
+# (JUCE's CMake defines NDEBUG outside Debug builds, so jassert is compiled out here too):
 #   scripts/sanitize.sh asan            unit, host and analyser tests under AddressSanitizer and
 #                                       UndefinedBehaviorSanitizer (build-asan); builds the fuzzers
 #   scripts/sanitize.sh tsan            the threaded tests under ThreadSanitizer (build-tsan)
@@ -24,7 +24,7 @@ configure() # folder sanitizers extra-options...
 {
     local dir=$1 sanitizers=$2
     shift 2
-    # -O1 without NDEBUG: JUCE_DEBUG is on, so jassert is live.
+    # -O1 with line tables: fast enough for the suite, with readable sanitizer reports.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
