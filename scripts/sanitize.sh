@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tests under the sanitizers, each job in a build folder of its own, built with clang
-# (JUCE's CMake defines NDEBUG outside Debug builds, so jassert is compiled out here too):
+# The tests under the sanitizers, each job in a build folder of its own, built with clang and
+# live assertions (a failed jassert is logged, and fails its test):
 #   scripts/sanitize.sh asan            unit, host and analyser tests under AddressSanitizer and
 #                                       UndefinedBehaviorSanitizer (build-asan); builds the fuzzers
 #   scripts/sanitize.sh tsan            the threaded tests under ThreadSanitizer (build-tsan)
@@ -29,7 +29,7 @@ configure() # folder sanitizers extra-options...
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-        -DARDIX_SANITIZE="$sanitizers" -DARDIX_FORMATS=VST3 -DARDIX_BUILD_BENCHMARKS=OFF "$@" >/dev/null
+        -DARDIX_SANITIZE="$sanitizers" -DARDIX_LIVE_ASSERTIONS=ON -DARDIX_FORMATS=VST3 -DARDIX_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 }
 
 case $job in
