@@ -1,4 +1,5 @@
 #include "ChordTracker.h"
+#include "HannWindow.h"
 
 #include <cmath>
 
@@ -34,9 +35,7 @@ void Tracker::prepare (double newSampleRate)
     filling = frames.data();
     following = frames.data() + fftSize * 2;
     fillingEnergy = followingEnergy = 0.0;
-    window.resize ((size_t) fftSize);
-    for (int n = 0; n < fftSize; ++n)
-        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * 6.2831855f * (1.0f / (float) fftSize));
+    window = hannWindowInFloat (fftSize);
 
     // Bins count when their centre lies within 35 cents of a note between 55 and 1800 Hz.
     pitchClassOfBin.assign ((size_t) hopSize, -1);

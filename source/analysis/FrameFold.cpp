@@ -10,7 +10,7 @@ namespace merok
 
 namespace
 {
-    constexpr int fftSize = 8192;
+    constexpr int fftSize = keyFrameSize;
     constexpr int lastBin = fftSize / 2;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 

@@ -5,6 +5,9 @@
 namespace merok
 {
 
+/** The key frames' length, and so their FFT size: the fold reads bins of that spacing. */
+constexpr int keyFrameSize = 8192;
+
 /** What one analysis frame contributes: a pitch-class profile and a tuning phasor. */
 struct FrameFold
 {
@@ -22,8 +25,8 @@ struct SearchBand
 
 SearchBand searchBand (double sampleRate) noexcept;
 
-/** Folds the spectral peaks of the search band of an unnormalised 8192-point magnitude
-    spectrum (bins 0..4096) into a chroma and a tuning phasor. A frame whose largest magnitude
+/** Folds the spectral peaks of the search band of an unnormalised keyFrameSize-point magnitude
+    spectrum (bins 0..keyFrameSize / 2) into a chroma and a tuning phasor. A frame whose largest magnitude
     is 0.5 or less contributes nothing. */
 FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept;
 

@@ -18,4 +18,15 @@ inline std::vector<float> hannWindow (int size)
     return window;
 }
 
+/** The same window worked out in float, as the chord and key trackers were tuned with: its
+    points differ from hannWindow's in the last bits. Built once, outside the audio thread. */
+inline std::vector<float> hannWindowInFloat (int size)
+{
+    jassert (size > 0);
+    std::vector<float> window ((size_t) size);
+    for (int n = 0; n < size; ++n)
+        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * juce::MathConstants<float>::twoPi * (1.0f / (float) size));
+    return window;
+}
+
 } // namespace merok

@@ -1,5 +1,6 @@
 #include "HarmonyTracker.h"
 #include "FrameFold.h"
+#include "HannWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,7 @@ void HarmonyTracker::prepare (double newSampleRate)
 
     sampleRate = newSampleRate;
 
-    window.resize ((size_t) frameSize);
-    for (int n = 0; n < frameSize; ++n)
-        window[(size_t) n] = 0.5f - 0.5f * std::cos ((float) n * 6.2831855f * (1.0f / (float) frameSize));
+    window = hannWindowInFloat (frameSize);
 
     ring.assign ((size_t) frameSize, 0.0f);
     frame.assign ((size_t) frameSize, 0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameFold.h"
 #include "FrameHandOff.h"
 #include "KeyDecision.h"
 #include "RealFft.h"
@@ -26,8 +27,9 @@ namespace merok
 class HarmonyTracker : public juce::TimeSliceClient
 {
 public:
+    static constexpr int frameSize = keyFrameSize;
     static constexpr int fftOrder = 13;
-    static constexpr int frameSize = 1 << fftOrder;
+    static_assert (1 << fftOrder == frameSize);
     static constexpr int hopSize = 2048;
 
     struct Snapshot
