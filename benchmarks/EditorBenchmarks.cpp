@@ -15,14 +15,16 @@ namespace
         const juce::ScopedJuceInitialiser_GUI gui;
         merok::KeyProcessor processor;
         processor.setLinkName ("Piano");
-        processor.keyCode = 3;
-        processor.chordCode = 8;
-        processor.keyConfidence = 0.87f;
-        processor.tuningCents = 3.2f;
-        processor.inputPeak = 0.5f;
-        processor.beatActive = true;
-        processor.beatHighPassHz = 35.0f;
-        processor.beatLowPassHz = 12500.0f;
+        merok::KeyResults shown;
+        shown.keyCode = 3;
+        shown.chordCode = 8;
+        shown.keyConfidence = 0.87f;
+        shown.tuningCents = 3.2f;
+        shown.inputPeak = 0.5f;
+        shown.beatActive = true;
+        shown.beatHighPassHz = 35.0f;
+        shown.beatLowPassHz = 12500.0f;
+        processor.showForPreview (shown);
         processor.apvts->state.setProperty (merok::ids::uiZoom, zoom, nullptr);
         processor.apvts->state.setProperty (merok::ids::splashDone, true, nullptr);
 

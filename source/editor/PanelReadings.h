@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/PublishedResults.h"
+
 #include <juce_core/juce_core.h>
 
 namespace merok
@@ -7,18 +9,10 @@ namespace merok
 
 class ProcessorBase;
 
-/** What the key panel shows, as the processor last published it: each atomic read once.
+/** What the key panel shows, as the processor last published it, read once per tick.
     [message thread] (copies the link name). */
-struct PanelReadings
+struct PanelReadings : KeyResults
 {
-    float inputPeak = 0.0f;
-    int keyCode = -1;
-    int chordCode = -1;
-    float keyConfidence = 0.0f;
-    float tuningCents = 0.0f;
-    bool beatActive = false;
-    float beatHighPassHz = 20.0f;
-    float beatLowPassHz = 20000.0f;
     juce::String linkName;
 
     /** The published values of a KeyProcessor; for any other processor, only its link name. */

@@ -89,7 +89,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     tracker.prepare (sampleRate);
     chords.prepare (sampleRate);
     // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
-    chordLatency = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
+    chordLatencyInSamples = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
     beatModule.prepare (sampleRate);
@@ -133,9 +133,7 @@ void KeyProcessor::publishKeyWhenDue (int numSamples, int heldSlot) noexcept
     const auto s = tracker.snapshot();
     const int key = publishedKeyCode (s);
     link::writeKey (heldSlot, s.confidence, s.tuningCents, key);
-    keyCode.store (key);
-    keyConfidence.store (s.confidence);
-    tuningCents.store (s.tuningCents);
+    results.publishKey (key, s.confidence, s.tuningCents);
 }
 
 void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -181,7 +179,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
     link::heartbeat (heldSlot);
     link::pushPeaks (heldSlot, transport.playing ? transport.timeInSamples : -1, monoMix.data(), n);
 
-    inputPeak.store (decayedPeak (inputPeak.load(), input));
+    results.publishInputPeak (decayedPeak (results.inputPeak(), input));
 
     for (int i = 0; i < n; ++i)
         tracker.push (monoMix[(size_t) i]);
@@ -191,7 +189,7 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
                         n, transport.timeInSamples);
 
     feedChords (n, input.getNumChannels());
-    chordCode.store (chords.currentChord());
+    results.publishChord (chords.currentChord());
     fileChordCells (heldSlot, n);
     publishKeyWhenDue (n, heldSlot);
     runBeatModule (input, heldSlot);
@@ -205,8 +203,8 @@ void KeyProcessor::fileChordCells (int heldSlot, int numSamples) noexcept
     if (! transport.playing)
         return;
 
-    const int chord = chordCode.load();
-    const auto span = chordCellSpan (transport.timeInSamples, numSamples, chordLatency, link::prod::cellSamples);
+    const int chord = results.chordCode();
+    const auto span = chordCellSpan (transport.timeInSamples, numSamples, chordLatencyInSamples, link::prod::cellSamples);
 
     for (auto cell = span.first; cell <= span.last; ++cell)
         link::prod::writeChordCell (heldSlot, linkToken, cell, chord);
@@ -244,7 +242,7 @@ void KeyProcessor::pushDiagnostics (int numSamples) noexcept
     block.timeInSamples = transport.timeInSamples;
     block.offline = isNonRealtime();
     block.playing = transport.playing;
-    block.beatActive = beatActive.load();
+    block.beatActive = results.beatModuleActive();
     if (diagLog.isEnabled())
         if (const auto age = link::prod::controllerAge (heldLinkSlot()))
             block.controllerAgeMs = (float) *age;
@@ -282,9 +280,7 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
         diagnostics.doseDips += dose.dips;
     }
 
-    beatActive.store (active);
-    beatLowPassHz.store (beatModule.filter().lowPassHz);
-    beatHighPassHz.store (beatModule.filter().highPassHz);
+    results.publishBeat (active, beatModule.filter().highPassHz, beatModule.filter().lowPassHz);
 }
 
 void KeyProcessor::timerCallback()

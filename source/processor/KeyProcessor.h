@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessorBase.h"
+#include "PublishedResults.h"
 #include "analysis/BeatQueue.h"
 #include "analysis/ChordTracker.h"
 #include "analysis/HarmonyTracker.h"
@@ -19,7 +20,7 @@ namespace merok
 
     Threads: construction, state, track properties and timerCallback [message thread];
     prepareToPlay [host thread, never during processBlock]; processBlock [audio thread: no lock,
-    no wait, no allocation after prepare]; the published atomics may be read from any thread. */
+    no wait, no allocation after prepare]; the published results may be read from any thread. */
 class KeyProcessor : public ProcessorBase,
                      private juce::Timer
 {
@@ -42,29 +43,23 @@ public:
     /** The processor's harmony tracker; offline callers drive its analysis through it. */
     HarmonyTracker& harmonyTracker() noexcept { return tracker; }
 
-    // Published results: written by the audio thread, read anywhere.
-    std::atomic<float> inputPeak { 0.0f };
-    std::atomic<int> keyCode { -1 };
-    std::atomic<int> chordCode { -1 };
-    std::atomic<float> keyConfidence { 0.0f };
-    std::atomic<float> tuningCents { 0.0f };
-    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    /** The results as last published. [any thread] */
+    KeyResults published() const noexcept { return results.read(); }
+
+    /** Shows `shown` as if it had been heard: for previews of the panel with no audio running.
+        [message thread] */
+    void showForPreview (const KeyResults& shown) noexcept { results.showForPreview (shown); }
 
     // ---- Beat module ---------------------------------------------------------------------------
-    // Published per block: whether a controller had it on, and the filter corners in force.
-    std::atomic<bool> beatActive { false };
-    std::atomic<float> beatLowPassHz { 20000.0f };
-    std::atomic<float> beatHighPassHz { 20.0f };
-    static_assert (std::atomic<bool>::is_always_lock_free);
-
     /** The resonance finder's tick: drains the beat queue, hands new dips to the filter. */
     void timerCallback() override;
     // ---- end of beat module --------------------------------------------------------------------
 
-    /** Samples by which the chord result lags the audio it was heard in. */
-    juce::int64 chordLatency = 0;
+    /** Samples by which the chord result lags the audio it was heard in; set by prepare. */
+    juce::int64 chordLatency() const noexcept { return chordLatencyInSamples; }
 
 private:
+    juce::int64 chordLatencyInSamples = 0;
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     /** The whole audio path for a block no longer than the buffers sized at prepare. [audio thread] */
     void processPiece (juce::AudioBuffer<float>& buffer) noexcept;
@@ -77,6 +72,7 @@ private:
     void fileChordCells (int heldSlot, int numSamples) noexcept;
     void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 
+    PublishedResults results;
     HarmonyTracker tracker;
     chords::Tracker chords;
     PublicationClock publication;

@@ -95,9 +95,9 @@ public:
     bool splashDone = false;
     const juce::int64 linkToken;
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
-    Transport transport;
 
 protected:
+    Transport transport;
     /** Claims a registry entry for this instance. [host thread, not during process] */
     void claimLinkSlot();
 

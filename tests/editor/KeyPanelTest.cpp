@@ -222,13 +222,15 @@ TEST_F (KeyPanelTest, opening_and_closing_many_times_frees_the_shared_fonts_and_
 TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as_painting_it_each_time)
 {
     processor->setLinkName ("Piano");
-    processor->keyCode = 3;
-    processor->chordCode = 8;
-    processor->keyConfidence = 0.4f;
-    processor->tuningCents = -3.0f;
-    processor->inputPeak = 0.3f;
-    processor->beatActive = true;
-    processor->beatHighPassHz = 35.0f;
+    merok::KeyResults shown;
+    shown.keyCode = 3;
+    shown.chordCode = 8;
+    shown.keyConfidence = 0.4f;
+    shown.tuningCents = -3.0f;
+    shown.inputPeak = 0.3f;
+    shown.beatActive = true;
+    shown.beatHighPassHz = 35.0f;
+    processor->showForPreview (shown);
 
     const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
     {

@@ -120,8 +120,8 @@ TEST (BeatModuleLink, withoutAControllerTheAudioPassesBitForBit)
 
         EXPECT_EQ (left, dryLeft) << playing;
         EXPECT_EQ (right, dryRight) << playing;
-        EXPECT_FALSE (track.processor.beatActive.load());
-        EXPECT_EQ (track.processor.beatHighPassHz.load(), 20.0f);
+        EXPECT_FALSE (track.processor.published().beatActive);
+        EXPECT_EQ (track.processor.published().beatHighPassHz, 20.0f);
     }
 }
 
@@ -140,8 +140,8 @@ TEST (BeatModuleLink, aControllersHighPassAt200HzIsAFourthOrderButterworth)
         EXPECT_NEAR (levelDb (right, dry, 0.3, 0.6), c.expectedDb, 0.3) << c.hz;
     }
 
-    EXPECT_TRUE (track.processor.beatActive.load());
-    EXPECT_NEAR (track.processor.beatHighPassHz.load(), 200.0f, 0.1f);
+    EXPECT_TRUE (track.processor.published().beatActive);
+    EXPECT_NEAR (track.processor.published().beatHighPassHz, 200.0f, 0.1f);
 }
 
 TEST (BeatModuleLink, duckingFollowsTheBeatAndStoppingTheHostBringsTheLevelBack)
@@ -164,7 +164,7 @@ TEST (BeatModuleLink, duckingFollowsTheBeatAndStoppingTheHostBringsTheLevelBack)
     track.play (stopped, stoppedRight, false);
     EXPECT_EQ (stopped.back(), 0.5f);
     EXPECT_EQ (stoppedRight.back(), 0.5f);
-    EXPECT_TRUE (track.processor.beatActive.load()) << "the controller still has it on";
+    EXPECT_TRUE (track.processor.published().beatActive) << "the controller still has it on";
 }
 
 TEST (BeatModuleLink, aMonoInputIsProcessedOnChannelZeroOnceAndHeardOnBoth)
@@ -252,7 +252,7 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
             block[i] = (random.nextFloat() * 2.0f - 1.0f) * 0.5f;
         blockRight = block;
         track.play (block, blockRight, round % 7 != 6);
-        activeRounds += track.processor.beatActive.load() ? 1 : 0;
+        activeRounds += track.processor.published().beatActive ? 1 : 0;
 
         for (size_t i = 0; i < block.size(); ++i)
         {
@@ -265,7 +265,7 @@ TEST (BeatModuleLink, untrustedSettingsNeverGiveARunawaySampleNorAllocate)
     EXPECT_GT (activeRounds, fields * 9 / 2) << "the chain was engaged through most of it";
     EXPECT_TRUE (allFinite);
     EXPECT_LE (largest, 0.5f * (1.0f + 1.0f / 60.0f));
-    EXPECT_TRUE (std::isfinite (track.processor.beatLowPassHz.load()) && std::isfinite (track.processor.beatHighPassHz.load()));
+    EXPECT_TRUE (std::isfinite (track.processor.published().beatLowPassHz) && std::isfinite (track.processor.published().beatHighPassHz));
     prod.set<std::int64_t> (entry + w::controller, 0);
 }
 
@@ -292,10 +292,10 @@ TEST (BeatModuleLink, oneAbsurdSampleFromUpstreamLeavesNothingBehind)
         left[1000] = bad;
         auto right = left;
         track.play (left, right);
-        EXPECT_TRUE (track.processor.beatActive.load());
+        EXPECT_TRUE (track.processor.published().beatActive);
 
         const auto lastCell = track.position / 512 - 2;
-        return Heard { left, track.processor.inputPeak.load(), track.processor.chordCode.load(),
+        return Heard { left, track.processor.published().inputPeak, track.processor.published().chordCode,
                        prod.get<float> (w::prodCell (track.processor.linkSlot(), lastCell) + w::power) };
     };
 

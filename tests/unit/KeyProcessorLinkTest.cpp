@@ -142,7 +142,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
             allocations += count.count();
         }
         p.harmonyTracker().analyseWaitingFrame();
-        chordOfBlock.push_back (p.chordCode.load());
+        chordOfBlock.push_back (p.published().chordCode);
 
         if (b == blocks / 2)   // another process reads while the audio goes on
             readerMeanwhile = std::make_unique<Subprocess> (std::vector<std::string> { ardix::test::linkTool(), "--test-tag", merok::link::testBlockTag(), "list" });
@@ -162,10 +162,10 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     EXPECT_EQ (entry[1], "live");
     EXPECT_EQ (entry[3], "1");
     EXPECT_EQ (entry[4], "Keys \xc2\xb7 Key");
-    EXPECT_EQ (p.keyCode.load(), 2);
+    EXPECT_EQ (p.published().keyCode, 2);
     EXPECT_EQ (entry[6], "2");
     EXPECT_EQ (entry[5], "D major");
-    EXPECT_EQ (std::stof (entry[7]), std::round (p.keyConfidence.load() * 1e4f) / 1e4f);
+    EXPECT_EQ (std::stof (entry[7]), std::round (p.published().keyConfidence * 1e4f) / 1e4f);
     EXPECT_EQ (entry[9], std::to_string (end / 32 - 1));
 
     // The envelope: the mean of the channels' peak per 32 samples, for the newest 16384 cells.
@@ -182,7 +182,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
 
     // The production cells: the chord filed where its audio was played, chordLatency earlier;
     // the loudness of every whole cell but the last, as libebur128 measures it.
-    const auto latency = p.chordLatency;
+    const auto latency = p.chordLatency();
     EXPECT_EQ (latency, 19661);
     std::map<std::int64_t, int> expectedChord;
     for (std::size_t b = 0; b < blocks; ++b)

@@ -114,10 +114,10 @@ TEST (KeyProcessor, findsTheKeyOfTonesAndPublishesItWithTheTuning)
         p.harmonyTracker().analyseWaitingFrame();
     }
 
-    EXPECT_EQ (p.keyCode.load(), 7);
-    EXPECT_GT (p.keyConfidence.load(), 0.05f);
-    EXPECT_NEAR (p.tuningCents.load(), 19.56f, 1.0f);
-    EXPECT_NEAR (p.inputPeak.load(), 1.1f, 0.1f);
+    EXPECT_EQ (p.published().keyCode, 7);
+    EXPECT_GT (p.published().keyConfidence, 0.05f);
+    EXPECT_NEAR (p.published().tuningCents, 19.56f, 1.0f);
+    EXPECT_NEAR (p.published().inputPeak, 1.1f, 0.1f);
     p.setPlayHead (nullptr);
 }
 
@@ -162,7 +162,7 @@ TEST (KeyProcessor, audioPassesThroughBitExactAtEveryRateAndBlockSizeWithoutAllo
                         p.getBus (true, 0)->setNumberOfChannels (2);
                 }
             }
-            EXPECT_TRUE (std::isfinite (p.inputPeak.load()));
+            EXPECT_TRUE (std::isfinite (p.published().inputPeak));
         }
     }
 }
@@ -209,8 +209,8 @@ TEST (KeyProcessor, aBlockLargerThanAnnouncedIsProcessedInPiecesWithoutAllocatin
     EXPECT_EQ (play (inPieces, 20000, true), 0);
     play (inSmallBlocks, 250, false);
 
-    EXPECT_EQ (inPieces.chordCode.load(), 0) << "C major";
-    EXPECT_EQ (inPieces.chordCode.load(), inSmallBlocks.chordCode.load());
+    EXPECT_EQ (inPieces.published().chordCode, 0) << "C major";
+    EXPECT_EQ (inPieces.published().chordCode, inSmallBlocks.published().chordCode);
 }
 
 TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
@@ -219,7 +219,7 @@ TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
     for (auto [rate, latency] : { std::pair { 44100.0, 19661LL }, { 48000.0, 19661LL }, { 96000.0, 44237LL } })
     {
         p.prepareToPlay (rate, 512);
-        EXPECT_EQ (p.chordLatency, latency) << rate;
+        EXPECT_EQ (p.chordLatency(), latency) << rate;
     }
 
     p.prepareToPlay (44100.0, 512);
@@ -232,5 +232,5 @@ TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
             block.copyFrom (ch, 0, am.data() + start, 512);
         p.processBlock (block, midi);
     }
-    EXPECT_EQ (p.chordCode.load(), 21);
+    EXPECT_EQ (p.published().chordCode, 21);
 }

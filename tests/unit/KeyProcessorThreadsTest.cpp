@@ -69,8 +69,7 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
         depth->setValueNotifyingHost ((float) (rounds % 10) / 10.0f);
         processor.getStateInformation (saved);
         processor.setStateInformation (saved.getData(), (int) saved.getSize());
-        juce::ignoreUnused (processor.keyCode.load(), processor.chordCode.load(), processor.inputPeak.load(),
-                            processor.beatActive.load(), processor.beatLowPassHz.load());
+        juce::ignoreUnused (processor.published());
         ++rounds;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
@@ -78,7 +77,7 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
         w.join();
 
     EXPECT_TRUE (allFinite.load());
-    EXPECT_GT (processor.inputPeak.load(), 0.2f);
+    EXPECT_GT (processor.published().inputPeak, 0.2f);
     // What the message thread did last is what stays: the name in the entry, the parameter.
     EXPECT_TRUE (processor.getLinkName().startsWith ("Bass ")) << processor.getLinkName();
     EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot()].name), processor.getLinkName());

@@ -73,16 +73,17 @@ void OfflineRun::processWork (int n, const RunEvents& events)
 
     keyProcessor.harmonyTracker().analyseWaitingFrame();
 
-    const int chord = keyProcessor.chordCode.load();
+    const auto shown = keyProcessor.published();
+    const int chord = shown.chordCode;
     if (chord != lastChord && events.chordChanged)
         events.chordChanged (secondsProcessed(), chord);
     lastChord = chord;
 
     if (publication.advance (n) && events.keyPublished)
         events.keyPublished ({ secondsProcessed(),
-                               keyProcessor.keyCode.load(),
-                               keyProcessor.keyConfidence.load(),
-                               keyProcessor.tuningCents.load(),
+                               shown.keyCode,
+                               shown.keyConfidence,
+                               shown.tuningCents,
                                chord });
 }
 

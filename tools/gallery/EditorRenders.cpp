@@ -42,14 +42,16 @@ namespace
         ::setenv ("ARDIX_LANG", french ? "fr" : "en", 1);
 
         processor.setLinkName (juce::String (juce::CharPointer_UTF8 (scene.linkName)));
-        processor.keyCode = scene.keyCode;
-        processor.chordCode = scene.chordCode;
-        processor.keyConfidence = scene.confidence;
-        processor.tuningCents = scene.tuningCents;
-        processor.inputPeak = scene.inputPeak;
-        processor.beatActive = scene.beatActive;
-        processor.beatHighPassHz = scene.highPassHz;
-        processor.beatLowPassHz = scene.lowPassHz;
+        merok::KeyResults shown;
+        shown.keyCode = scene.keyCode;
+        shown.chordCode = scene.chordCode;
+        shown.keyConfidence = scene.confidence;
+        shown.tuningCents = scene.tuningCents;
+        shown.inputPeak = scene.inputPeak;
+        shown.beatActive = scene.beatActive;
+        shown.beatHighPassHz = scene.highPassHz;
+        shown.beatLowPassHz = scene.lowPassHz;
+        processor.showForPreview (shown);
         processor.apvts->state.setProperty (merok::ids::uiZoom, zoom, nullptr);
         processor.apvts->state.setProperty (merok::ids::splashDone, true, nullptr);
 
