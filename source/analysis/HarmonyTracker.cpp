@@ -1,4 +1,5 @@
 #include "HarmonyTracker.h"
+#include "AbsurdSamples.h"
 #include "FrameFold.h"
 
 #include <algorithm>
@@ -41,6 +42,9 @@ void HarmonyTracker::prepare (double newSampleRate)
     magnitudes.assign ((size_t) frameSize / 2 + 1, 0.0f);
     writePos = 0;
     hopCount = 0;
+    frameSums.fill (0.0);   // the silence of the empty ring adds nothing
+    endingSum = 0;
+    frameSum = 0.0;
 
     slowChroma.fill (0.0f);
     tuningRe = tuningIm = 0.0;
@@ -59,8 +63,51 @@ void HarmonyTracker::prepare (double newSampleRate)
     registered = true;
 }
 
+void HarmonyTracker::push (const float* samples, int numSamples) noexcept
+{
+    // The ring holds whole hops, so a run that ends at a hop never wraps around it.
+    static_assert (frameSize % hopSize == 0);
+
+    for (int i = 0; i < numSamples;)
+    {
+        const int run = std::min (hopSize - hopCount, numSamples - i);
+        std::copy (samples + i, samples + i + run, ring.begin() + writePos);
+        addToFrameSums (samples + i, run);
+        writePos = (writePos + run) & (frameSize - 1);
+        hopCount += run;
+        i += run;
+
+        if (hopCount == hopSize)
+        {
+            hopCount = 0;
+            handOff();
+        }
+    }
+}
+
+void HarmonyTracker::addToFrameSums (const float* samples, int numSamples) noexcept
+{
+    // Four independent chains, each in the order of its frame's samples.
+    static_assert (std::tuple_size_v<decltype (frameSums)> == 4);
+    auto s0 = frameSums[0], s1 = frameSums[1], s2 = frameSums[2], s3 = frameSums[3];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = (double) samples[i];
+        s0 += x;
+        s1 += x;
+        s2 += x;
+        s3 += x;
+    }
+    frameSums = { s0, s1, s2, s3 };
+}
+
 void HarmonyTracker::handOff() noexcept
 {
+    // The frame ending now is complete; its chain starts the frame that ends four hops on.
+    const double endedSum = frameSums[(size_t) endingSum];
+    frameSums[(size_t) endingSum] = 0.0;
+    endingSum = (endingSum + 1) % (int) frameSums.size();
+
     if (frameHandOff.holdsResults())
     {
         collected = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
@@ -72,6 +119,7 @@ void HarmonyTracker::handOff() noexcept
         const auto oldest = (size_t) writePos;
         std::copy (ring.begin() + (std::ptrdiff_t) oldest, ring.end(), frame.begin());
         std::copy (ring.begin(), ring.begin() + (std::ptrdiff_t) oldest, frame.begin() + (std::ptrdiff_t) (ring.size() - oldest));
+        frameSum = endedSum;
         frameHandOff.frameWritten();
     }
 }
@@ -99,15 +147,10 @@ bool HarmonyTracker::windowFrame() noexcept
     // A stray non-finite or absurd sample (1e20, inf, NaN) would overflow the spectrum and turn
     // the smoothed chroma into NaN for good: its frames are heard as silence instead. A DC offset
     // is taken out: it would raise the largest magnitude and with it the peak threshold.
-    double sum = 0.0;
-    for (auto x : frame)
-    {
-        if (! (std::abs (x) <= loudestSample))
-            return false;
-        sum += x;
-    }
+    if (! allWithin (frame.data(), frameSize, loudestSample))
+        return false;
 
-    const auto offset = (float) (sum / (double) frameSize);
+    const auto offset = (float) (frameSum / (double) frameSize);
     for (size_t n = 0; n < (size_t) frameSize; ++n)
         fftData[n] = (frame[n] - offset) * window[n];
     std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
@@ -124,13 +167,14 @@ void HarmonyTracker::analyseFrame()
 
         // The largest magnitude comes from the largest power; only the search band needs the
         // magnitudes themselves (the bins outside it keep their powers and are not read).
-        float maxPower = 0.0f;
-        for (size_t k = 0; k < magnitudes.size(); ++k)
+        const int bins = (int) magnitudes.size();
+        for (int k = 0; k < bins; ++k)
         {
-            const auto re = fftData[2 * k], im = fftData[2 * k + 1];
-            magnitudes[k] = re * re + im * im;
-            maxPower = std::max (maxPower, magnitudes[k]);
+            const auto re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+            magnitudes[(size_t) k] = re * re + im * im;
         }
+        // Powers are finite and never -0: their largest is the same in any order.
+        const float maxPower = juce::FloatVectorOperations::findMaximum (magnitudes.data(), bins);
 
         const auto band = searchBand (sampleRate);
         for (int k = band.lo - 1; k <= band.hi; ++k)

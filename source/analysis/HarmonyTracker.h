@@ -51,17 +51,9 @@ public:
 
     void prepare (double newSampleRate);
 
-    void push (float sample) noexcept
-    {
-        ring[(size_t) writePos] = sample;
-        writePos = (writePos + 1) & (frameSize - 1);
-
-        if (++hopCount == hopSize)
-        {
-            hopCount = 0;
-            handOff();
-        }
-    }
+    /** A block of mono samples: written into the ring in runs that end at the hops. */
+    void push (const float* samples, int numSamples) noexcept;
+    void push (float sample) noexcept { push (&sample, 1); }
 
     /** The results as last collected at a hop. [audio thread] */
     Snapshot snapshot() const noexcept { return collected; }
@@ -76,6 +68,7 @@ public:
     juce::TimeSliceThread& analysisThread() noexcept { return pool->thread; }
 
 private:
+    void addToFrameSums (const float* samples, int numSamples) noexcept;
     void handOff() noexcept;
     void analyseFrame();
     bool windowFrame() noexcept;
@@ -95,6 +88,13 @@ private:
     std::vector<float> window, ring, frame, fftData, magnitudes;
     int writePos = 0;
     int hopCount = 0;
+
+    // The sum of each frame that ends at one of the next four hops, added sample by sample
+    // from its oldest sample on as the audio comes (the frame's DC offset is its mean). Summed
+    // at the hop instead, each frame would be one chain of 8192 dependent additions.
+    std::array<double, frameSize / hopSize> frameSums {};
+    int endingSum = 0;    // the sum of the frame that ends at the next hop
+    double frameSum = 0.0;   // goes out with `frame`
     double sampleRate = 44100.0;
 
     FrameHandOff frameHandOff;   // `frame` goes out, the results above come back
