@@ -30,9 +30,9 @@ void Tracker::prepare (double newSampleRate)
 
     fft = std::make_unique<RealFft> (fftOrder);
     // Before the first hop the older half of the frame is the silence of an empty ring.
-    frames.assign ((size_t) fftSize * 4, 0.0f);
+    frames.assign ((size_t) fftSize * 2, 0.0f);
     filling = frames.data();
-    following = frames.data() + fftSize * 2;
+    following = frames.data() + fftSize;
     fillingEnergy = followingEnergy = 0.0;
     window.resize ((size_t) fftSize);
     for (int n = 0; n < fftSize; ++n)
@@ -79,7 +79,7 @@ void Tracker::endHop() noexcept
     analyse (frame, energy);
 }
 
-void Tracker::analyse (float* frame, double energy) noexcept
+void Tracker::analyse (const float* frame, double energy) noexcept
 {
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
@@ -88,12 +88,13 @@ void Tracker::analyse (float* frame, double energy) noexcept
         return;
     }
 
-    fft->performRealOnlyForwardTransform (frame, true);   // reads fftSize samples, writes bins 0..fftSize/2
+    std::copy (frame, frame + fftSize, fft->frame());
+    const float* const bins = fft->forward();
 
     std::array<float, 12> c {}, b {};
     for (const auto& counted : countedBins)
     {
-        const float re = frame[2 * counted.bin], im = frame[2 * counted.bin + 1];
+        const float re = bins[2 * counted.bin], im = bins[2 * counted.bin + 1];
         const float magnitude = std::sqrt (re * re + im * im);
         c[(size_t) counted.pitchClass] += magnitude;
         if (counted.bass)

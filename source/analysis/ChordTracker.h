@@ -102,7 +102,7 @@ private:
     }
 
     void endHop() noexcept;
-    void analyse (float* windowedFrame, double energy) noexcept;
+    void analyse (const float* windowedFrame, double energy) noexcept;
     void publish (int changed) noexcept;
 
     /** A bin that the fold counts, in ascending bin order. */
@@ -121,7 +121,7 @@ private:
     int decimation = 4;
     std::unique_ptr<RealFft> fft;
     std::vector<float> window;
-    // Two frames of fftSize windowed samples, each with room for the FFT's in-place result.
+    // Two frames of fftSize windowed samples.
     std::vector<float> frames;
     float* filling = nullptr;     // ends at the next hop
     float* following = nullptr;   // ends at the hop after

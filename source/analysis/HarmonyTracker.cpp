@@ -38,7 +38,6 @@ void HarmonyTracker::prepare (double newSampleRate)
 
     ring.assign ((size_t) frameSize, 0.0f);
     frame.assign ((size_t) frameSize, 0.0f);
-    fftData.assign ((size_t) frameSize * 2, 0.0f);
     magnitudes.assign ((size_t) frameSize / 2 + 1, 0.0f);
     writePos = 0;
     hopCount = 0;
@@ -151,9 +150,9 @@ bool HarmonyTracker::windowFrame() noexcept
         return false;
 
     const auto offset = (float) (frameSum / (double) frameSize);
+    float* const windowed = fft.frame();
     for (size_t n = 0; n < (size_t) frameSize; ++n)
-        fftData[n] = (frame[n] - offset) * window[n];
-    std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
+        windowed[n] = (frame[n] - offset) * window[n];
     return true;
 }
 
@@ -163,18 +162,18 @@ void HarmonyTracker::analyseFrame()
 
     if (windowFrame())
     {
-        fft.performRealOnlyForwardTransform (fftData.data(), true);
+        const float* const bins = fft.forward();
 
         // The largest magnitude comes from the largest power; only the search band needs the
         // magnitudes themselves (the bins outside it keep their powers and are not read).
-        const int bins = (int) magnitudes.size();
-        for (int k = 0; k < bins; ++k)
+        const int numBins = (int) magnitudes.size();
+        for (int k = 0; k < numBins; ++k)
         {
-            const auto re = fftData[(size_t) (2 * k)], im = fftData[(size_t) (2 * k + 1)];
+            const auto re = bins[2 * k], im = bins[2 * k + 1];
             magnitudes[(size_t) k] = re * re + im * im;
         }
         // Powers are finite and never -0: their largest is the same in any order.
-        const float maxPower = juce::FloatVectorOperations::findMaximum (magnitudes.data(), bins);
+        const float maxPower = juce::FloatVectorOperations::findMaximum (magnitudes.data(), numBins);
 
         const auto band = searchBand (sampleRate);
         for (int k = band.lo - 1; k <= band.hi; ++k)

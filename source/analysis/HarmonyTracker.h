@@ -85,7 +85,7 @@ private:
     int sliceCount = 0;
 
     RealFft fft { fftOrder };
-    std::vector<float> window, ring, frame, fftData, magnitudes;
+    std::vector<float> window, ring, frame, magnitudes;
     int writePos = 0;
     int hopCount = 0;
 
