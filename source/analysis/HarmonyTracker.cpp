@@ -1,6 +1,7 @@
 #include "HarmonyTracker.h"
 #include "AbsurdSamples.h"
 #include "FrameFold.h"
+#include "SpectrumPowers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +42,12 @@ void HarmonyTracker::prepare (double newSampleRate)
     magnitudes.assign ((size_t) frameSize / 2 + 1, 0.0f);
     writePos = 0;
     hopCount = 0;
-    frameSums.fill (0.0);   // the silence of the empty ring adds nothing
+    frameSums.fill (0.0);   // the silence of the empty ring adds nothing and is clean
     endingSum = 0;
     frameSum = 0.0;
+    hopIsClean = true;
+    cleanHops = frameSize / hopSize;
+    frameIsClean = true;
 
     slowChroma.fill (0.0f);
     tuningRe = tuningIm = 0.0;
@@ -72,6 +76,7 @@ void HarmonyTracker::push (const float* samples, int numSamples) noexcept
         const int run = std::min (hopSize - hopCount, numSamples - i);
         std::copy (samples + i, samples + i + run, ring.begin() + writePos);
         addToFrameSums (samples + i, run);
+        hopIsClean = hopIsClean && allWithin (samples + i, run, loudestSample);
         writePos = (writePos + run) & (frameSize - 1);
         hopCount += run;
         i += run;
@@ -107,6 +112,10 @@ void HarmonyTracker::handOff() noexcept
     frameSums[(size_t) endingSum] = 0.0;
     endingSum = (endingSum + 1) % (int) frameSums.size();
 
+    // The frame ending now holds this hop and the three before it.
+    cleanHops = hopIsClean ? std::min (cleanHops + 1, frameSize / hopSize) : 0;
+    hopIsClean = true;
+
     if (frameHandOff.holdsResults())
     {
         collected = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
@@ -119,6 +128,7 @@ void HarmonyTracker::handOff() noexcept
         std::copy (ring.begin() + (std::ptrdiff_t) oldest, ring.end(), frame.begin());
         std::copy (ring.begin(), ring.begin() + (std::ptrdiff_t) oldest, frame.begin() + (std::ptrdiff_t) (ring.size() - oldest));
         frameSum = endedSum;
+        frameIsClean = cleanHops == frameSize / hopSize;
         frameHandOff.frameWritten();
     }
 }
@@ -146,7 +156,7 @@ bool HarmonyTracker::windowFrame() noexcept
     // A stray non-finite or absurd sample (1e20, inf, NaN) would overflow the spectrum and turn
     // the smoothed chroma into NaN for good: its frames are heard as silence instead. A DC offset
     // is taken out: it would raise the largest magnitude and with it the peak threshold.
-    if (! allWithin (frame.data(), frameSize, loudestSample))
+    if (! frameIsClean)
         return false;
 
     const auto offset = (float) (frameSum / (double) frameSize);
@@ -166,18 +176,9 @@ void HarmonyTracker::analyseFrame()
 
         // The largest magnitude comes from the largest power; only the search band needs the
         // magnitudes themselves (the bins outside it keep their powers and are not read).
-        const int numBins = (int) magnitudes.size();
-        for (int k = 0; k < numBins; ++k)
-        {
-            const auto re = bins[2 * k], im = bins[2 * k + 1];
-            magnitudes[(size_t) k] = re * re + im * im;
-        }
-        // Powers are finite and never -0: their largest is the same in any order.
-        const float maxPower = juce::FloatVectorOperations::findMaximum (magnitudes.data(), numBins);
-
+        const float maxPower = powersAndLargest (bins, magnitudes.data(), (int) magnitudes.size());
         const auto band = searchBand (sampleRate);
-        for (int k = band.lo - 1; k <= band.hi; ++k)
-            magnitudes[(size_t) k] = std::sqrt (magnitudes[(size_t) k]);
+        takeSquareRoots (magnitudes.data(), band.lo - 1, band.hi);
 
         fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
     }

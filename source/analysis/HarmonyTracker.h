@@ -89,12 +89,17 @@ private:
     int writePos = 0;
     int hopCount = 0;
 
-    // The sum of each frame that ends at one of the next four hops, added sample by sample
-    // from its oldest sample on as the audio comes (the frame's DC offset is its mean). Summed
-    // at the hop instead, each frame would be one chain of 8192 dependent additions.
+    // What the analysis needs to know of a frame, worked out as the audio comes rather than
+    // over the whole frame at each hop. The sum of each frame that ends at one of the next four
+    // hops, added sample by sample from its oldest sample on (the frame's DC offset is its
+    // mean; summed at the hop, each frame would be one chain of 8192 dependent additions); and
+    // whether a frame holds an absurd sample, from the hops it spans.
     std::array<double, frameSize / hopSize> frameSums {};
-    int endingSum = 0;    // the sum of the frame that ends at the next hop
-    double frameSum = 0.0;   // goes out with `frame`
+    int endingSum = 0;        // the sum of the frame that ends at the next hop
+    bool hopIsClean = true;   // no absurd sample in the hop so far
+    int cleanHops = 0;        // clean hops in a row up to the last, at most a frame's worth
+    double frameSum = 0.0;    // these two go out with `frame`
+    bool frameIsClean = true;
     double sampleRate = 44100.0;
 
     FrameHandOff frameHandOff;   // `frame` goes out, the results above come back
