@@ -1,5 +1,6 @@
 #include "ChordTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace merok::chords
@@ -64,6 +65,36 @@ void Tracker::prepare (double newSampleRate)
     smoothBass.fill (0.0f);
     decision.reset();
     chord.exchange (-1);
+}
+
+void Tracker::pushBlock (const float* samples, int n) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        if (decimCount > 0 || n - i < decimation)
+        {
+            // A group begun in an earlier block, or the start of one that ends in a later one.
+            const int take = std::min (decimation - decimCount, n - i);
+            for (const int end = i + take; i < end; ++i)
+                push (samples[i]);
+            continue;
+        }
+
+        // Whole groups up to the coming hop, in batches: each mean is its own sum from zero,
+        // so the batch's means do not wait for each other.
+        constexpr int batch = 256;
+        const int groups = std::min ({ (n - i) / decimation, hopSize - hopCount, batch });
+        float means[batch];
+        for (int g = 0; g < groups; ++g)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < decimation; ++k)
+                sum += samples[i + g * decimation + k];
+            means[g] = sum / (float) decimation;
+        }
+        i += groups * decimation;
+        addDecimated (means, groups);
+    }
 }
 
 void Tracker::endHop() noexcept
