@@ -24,8 +24,8 @@ namespace merok::chords
 
     The windowed frame is built as the samples come, one product per decimated sample into the
     two frames each sample belongs to, so that a hop only transforms, folds and scores: the work
-    at the hop is the FFT and the magnitudes of the counted bins (457 at 44.1 kHz), not a pass
-    over the whole ring as well.
+    at the hop is a copy of the frame into the transform, the FFT and the magnitudes of the
+    counted bins (457 at 44.1 kHz), not windowing the whole ring as well.
 
     Threads: prepare [host thread, never during push]; push [audio thread: the whole analysis
     runs inside it, without allocation or lock]; currentChord may be read anywhere. */
