@@ -6,6 +6,7 @@
 #include "TestAudio.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <sys/resource.h>
@@ -13,21 +14,44 @@
 
 namespace
 {
-    /** The key test set's 48 songs (16 to 21 s each) rendered once per process. */
+    /** The key test set's 48 songs (16 to 21 s each), rendered once per process into a folder of
+        its own; or into the folder ARDIX_SONGS_FOLDER names, kept there and rendered only when
+        it holds no songs yet, so that profiling and before/after comparisons read the same files. */
     struct RenderedSongs
     {
         RenderedSongs()
         {
             juce::ScopedJuceInitialiser_GUI juce;
+            const auto kept = juce::SystemStats::getEnvironmentVariable ("ARDIX_SONGS_FOLDER", {});
+            if (kept.isNotEmpty())
+            {
+                folder = juce::File::getCurrentWorkingDirectory().getChildFile (kept);
+                folder.createDirectory();
+            }
+
             for (const auto& piece : ardix::test::keyTestSet())
             {
-                const auto mono = ardix::test::renderMidi (piece.parts, piece.bpm, temp.folder, piece.name);
+                const auto wav = folder.getChildFile (piece.name + ".wav");
+                if (kept.isNotEmpty() && wav.existsAsFile())
+                {
+                    seconds += secondsOf (wav);
+                    continue;
+                }
+                const auto mono = ardix::test::renderMidi (piece.parts, piece.bpm, folder, piece.name);
                 seconds += (double) mono.size() / 44100.0;
-                temp.folder.getChildFile (piece.name + ".mid").deleteFile();
+                folder.getChildFile (piece.name + ".mid").deleteFile();
             }
         }
 
+        static double secondsOf (const juce::File& wav)
+        {
+            juce::WavAudioFormat format;
+            const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+            return reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+        }
+
         ardix::test::TempFolder temp;
+        juce::File folder = temp.folder;
         double seconds = 0.0;
     };
 
@@ -54,7 +78,7 @@ namespace
 static void analyserFolderEndToEnd (benchmark::State& state)
 {
     const auto& set = songs();
-    const auto folder = set.temp.folder.getFullPathName().quoted ('\'');
+    const auto folder = set.folder.getFullPathName().quoted ('\'');
 
     for (auto _ : state)
         if (analyse ("--format csv " + folder) != 0)

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace merok
@@ -11,6 +13,25 @@ namespace merok
 /** +96 dBFS: no real signal goes beyond it, and below it the squares of a whole analysis frame
     still sum to a finite float. */
 inline constexpr float sampleCeiling = 65536.0f;
+
+/** Whether every sample lies within +-limit (limit >= 0); false when one is NaN. Compares the
+    magnitudes as their bit patterns, which order as the magnitudes do and put NaN above
+    infinity: the same answer as std::abs (x) <= limit, in a loop the compiler vectorises.
+    [any thread, wait-free] */
+inline bool allWithin (const float* samples, int n, float limit) noexcept
+{
+    std::uint32_t limitBits;
+    std::memcpy (&limitBits, &limit, sizeof limitBits);
+
+    std::uint32_t beyond = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        beyond |= (bits & 0x7fffffffu) > limitBits ? 1u : 0u;
+    }
+    return beyond == 0;
+}
 
 /** NaN and infinities are no signal: they become silence, in place, so that one such sample from
     upstream neither reaches the output nor sticks for good in a filter or a meter. Finite samples,
@@ -21,12 +42,7 @@ inline void silenceNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
 
     for (int ch = 0; ch < block.getNumChannels(); ++ch)
     {
-        const float* in = block.getReadPointer (ch);
-        bool allFinite = true;
-        for (int i = 0; i < n; ++i)
-            allFinite &= std::abs (in[i]) <= std::numeric_limits<float>::max();   // false for NaN and inf
-
-        if (allFinite)
+        if (allWithin (block.getReadPointer (ch), n, std::numeric_limits<float>::max()))   // false for NaN and inf
             continue;
 
         float* x = block.getWritePointer (ch);

@@ -7,11 +7,14 @@
 namespace merok
 {
 
-BeatQueue::BeatQueue() : slots ((size_t) numSlots) {}
+BeatQueue::BeatQueue (bool listening) : slots (listening ? (size_t) numSlots : 0) {}
 
 void BeatQueue::push (const float* left, const float* right, int numFrames, std::int64_t position) noexcept
 {
     jassert (numFrames >= 0 && (numFrames == 0 || left != nullptr));
+    if (slots.empty())
+        return;
+
     auto write = writeIndex.load (std::memory_order_relaxed);
 
     for (int start = 0; start < numFrames; start += slotFrames)

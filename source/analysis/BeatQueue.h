@@ -28,7 +28,9 @@ public:
         std::array<float, slotFrames> right {};   // the left channel again for a mono input
     };
 
-    BeatQueue();
+    /** `listening` false: a queue without slots, for a processor that never feeds it; it stays
+        empty and takes nothing. */
+    explicit BeatQueue (bool listening = true);
 
     /** Queues a block in slots of up to 512 frames; right may be null (mono). */
     void push (const float* left, const float* right, int numFrames, std::int64_t position) noexcept;

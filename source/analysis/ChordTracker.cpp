@@ -1,6 +1,7 @@
 #include "ChordTracker.h"
 #include "HannWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace merok::chords
@@ -31,9 +32,9 @@ void Tracker::prepare (double newSampleRate)
 
     fft = std::make_unique<RealFft> (fftOrder);
     // Before the first hop the older half of the frame is the silence of an empty ring.
-    frames.assign ((size_t) fftSize * 4, 0.0f);
+    frames.assign ((size_t) fftSize * 2, 0.0f);
     filling = frames.data();
-    following = frames.data() + fftSize * 2;
+    following = frames.data() + fftSize;
     fillingEnergy = followingEnergy = 0.0;
     window = hannWindowInFloat (fftSize);
 
@@ -65,6 +66,36 @@ void Tracker::prepare (double newSampleRate)
     chord.exchange (-1);
 }
 
+void Tracker::pushBlock (const float* samples, int n) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        if (decimCount > 0 || n - i < decimation)
+        {
+            // A group begun in an earlier block, or the start of one that ends in a later one.
+            const int take = std::min (decimation - decimCount, n - i);
+            for (const int end = i + take; i < end; ++i)
+                push (samples[i]);
+            continue;
+        }
+
+        // Whole groups up to the coming hop, in batches: each mean is its own sum from zero,
+        // so the batch's means do not wait for each other.
+        constexpr int batch = 256;
+        const int groups = std::min ({ (n - i) / decimation, hopSize - hopCount, batch });
+        float means[batch];
+        for (int g = 0; g < groups; ++g)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < decimation; ++k)
+                sum += samples[i + g * decimation + k];
+            means[g] = sum / (float) decimation;
+        }
+        i += groups * decimation;
+        addDecimated (means, groups);
+    }
+}
+
 void Tracker::endHop() noexcept
 {
     float* const frame = filling;
@@ -78,7 +109,7 @@ void Tracker::endHop() noexcept
     analyse (frame, energy);
 }
 
-void Tracker::analyse (float* frame, double energy) noexcept
+void Tracker::analyse (const float* frame, double energy) noexcept
 {
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
@@ -87,12 +118,13 @@ void Tracker::analyse (float* frame, double energy) noexcept
         return;
     }
 
-    fft->performRealOnlyForwardTransform (frame, true);   // reads fftSize samples, writes bins 0..fftSize/2
+    std::copy (frame, frame + fftSize, fft->frame());
+    const float* const bins = fft->forward();
 
     std::array<float, 12> c {}, b {};
     for (const auto& counted : countedBins)
     {
-        const float re = frame[2 * counted.bin], im = frame[2 * counted.bin + 1];
+        const float re = bins[2 * counted.bin], im = bins[2 * counted.bin + 1];
         const float magnitude = std::sqrt (re * re + im * im);
         c[(size_t) counted.pitchClass] += magnitude;
         if (counted.bass)

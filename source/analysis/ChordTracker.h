@@ -24,8 +24,8 @@ namespace merok::chords
 
     The windowed frame is built as the samples come, one product per decimated sample into the
     two frames each sample belongs to, so that a hop only transforms, folds and scores: the work
-    at the hop is the FFT and the magnitudes of the counted bins (457 at 44.1 kHz), not a pass
-    over the whole ring as well.
+    at the hop is a copy of the frame into the transform, the FFT and the magnitudes of the
+    counted bins (457 at 44.1 kHz), not windowing the whole ring as well.
 
     Threads: prepare [host thread, never during push]; push [audio thread: the whole analysis
     runs inside it, without allocation or lock]; currentChord may be read anywhere. */
@@ -41,25 +41,16 @@ public:
     {
         decimSum += x;
         if (++decimCount == decimation)
-            endDecimatedSample();
+        {
+            const float mean = decimSum / (float) decimation;
+            decimSum = 0.0f;
+            decimCount = 0;
+            addDecimated (&mean, 1);
+        }
     }
 
     /** A block of input samples, as `push` one by one (the same sums, in the same order). */
-    void pushBlock (const float* samples, int n) noexcept
-    {
-        for (int i = 0; i < n;)
-        {
-            const int take = std::min (decimation - decimCount, n - i);
-            float sum = decimSum;
-            for (const int end = i + take; i < end; ++i)
-                sum += samples[i];
-
-            decimSum = sum;
-            decimCount += take;
-            if (decimCount == decimation)
-                endDecimatedSample();
-        }
-    }
+    void pushBlock (const float* samples, int n) noexcept;
 
     /** Whether prepare has built the analysis (the audio path does not feed it before). */
     bool isPrepared() const noexcept { return fft != nullptr; }
@@ -79,22 +70,30 @@ public:
     int currentChord() const noexcept { return chord.load(); }
 
 private:
-    void endDecimatedSample() noexcept
+    /** Decimated samples, no further than the coming hop. Each is the newer half of the frame
+        that ends at that hop and the older half of the one after; the energies add up in the
+        frames' own order, oldest first. */
+    void addDecimated (const float* x, int count) noexcept
     {
-        const float x = decimSum / (float) decimation;
-        decimSum = 0.0f;
-        decimCount = 0;
-
-        // The sample is the newer half of the frame that ends at the coming hop and the older
-        // half of the one after; the energies add up in the frames' own order, oldest first.
         const auto j = (size_t) hopCount;
-        filling[hopSize + j] = window[hopSize + j] * x;
-        following[j] = window[j] * x;
-        const double square = (double) x * x;
-        fillingEnergy += square;
-        followingEnergy += square;
+        for (size_t k = 0; k < (size_t) count; ++k)
+        {
+            filling[hopSize + j + k] = window[hopSize + j + k] * x[k];
+            following[j + k] = window[j + k] * x[k];
+        }
 
-        if (++hopCount == hopSize)
+        double filled = fillingEnergy, follows = followingEnergy;
+        for (size_t k = 0; k < (size_t) count; ++k)
+        {
+            const double square = (double) x[k] * x[k];
+            filled += square;
+            follows += square;
+        }
+        fillingEnergy = filled;
+        followingEnergy = follows;
+
+        hopCount += count;
+        if (hopCount == hopSize)
         {
             hopCount = 0;
             endHop();
@@ -102,7 +101,7 @@ private:
     }
 
     void endHop() noexcept;
-    void analyse (float* windowedFrame, double energy) noexcept;
+    void analyse (const float* windowedFrame, double energy) noexcept;
     void publish (int changed) noexcept;
 
     /** A bin that the fold counts, in ascending bin order. */
@@ -121,7 +120,7 @@ private:
     int decimation = 4;
     std::unique_ptr<RealFft> fft;
     std::vector<float> window;
-    // Two frames of fftSize windowed samples, each with room for the FFT's in-place result.
+    // Two frames of fftSize windowed samples.
     std::vector<float> frames;
     float* filling = nullptr;     // ends at the next hop
     float* following = nullptr;   // ends at the hop after

@@ -1,6 +1,8 @@
 #include "HarmonyTracker.h"
+#include "AbsurdSamples.h"
 #include "FrameFold.h"
 #include "HannWindow.h"
+#include "SpectrumPowers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +38,15 @@ void HarmonyTracker::prepare (double newSampleRate)
 
     ring.assign ((size_t) frameSize, 0.0f);
     frame.assign ((size_t) frameSize, 0.0f);
-    fftData.assign ((size_t) frameSize * 2, 0.0f);
     magnitudes.assign ((size_t) frameSize / 2 + 1, 0.0f);
     writePos = 0;
     hopCount = 0;
+    frameSums.fill (0.0);   // the silence of the empty ring adds nothing and is clean
+    endingSum = 0;
+    frameSum = 0.0;
+    hopIsClean = true;
+    cleanHops = frameSize / hopSize;
+    frameIsClean = true;
 
     slowChroma.fill (0.0f);
     tuningRe = tuningIm = 0.0;
@@ -58,8 +65,56 @@ void HarmonyTracker::prepare (double newSampleRate)
     registered = true;
 }
 
+void HarmonyTracker::push (const float* samples, int numSamples) noexcept
+{
+    // The ring holds whole hops, so a run that ends at a hop never wraps around it.
+    static_assert (frameSize % hopSize == 0);
+
+    for (int i = 0; i < numSamples;)
+    {
+        const int run = std::min (hopSize - hopCount, numSamples - i);
+        std::copy (samples + i, samples + i + run, ring.begin() + writePos);
+        addToFrameSums (samples + i, run);
+        hopIsClean = hopIsClean && allWithin (samples + i, run, loudestSample);
+        writePos = (writePos + run) & (frameSize - 1);
+        hopCount += run;
+        i += run;
+
+        if (hopCount == hopSize)
+        {
+            hopCount = 0;
+            handOff();
+        }
+    }
+}
+
+void HarmonyTracker::addToFrameSums (const float* samples, int numSamples) noexcept
+{
+    // Four independent chains, each in the order of its frame's samples.
+    static_assert (std::tuple_size_v<decltype (frameSums)> == 4);
+    auto s0 = frameSums[0], s1 = frameSums[1], s2 = frameSums[2], s3 = frameSums[3];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = (double) samples[i];
+        s0 += x;
+        s1 += x;
+        s2 += x;
+        s3 += x;
+    }
+    frameSums = { s0, s1, s2, s3 };
+}
+
 void HarmonyTracker::handOff() noexcept
 {
+    // The frame ending now is complete; its chain starts the frame that ends four hops on.
+    const double endedSum = frameSums[(size_t) endingSum];
+    frameSums[(size_t) endingSum] = 0.0;
+    endingSum = (endingSum + 1) % (int) frameSums.size();
+
+    // The frame ending now holds this hop and the three before it.
+    cleanHops = hopIsClean ? std::min (cleanHops + 1, frameSize / hopSize) : 0;
+    hopIsClean = true;
+
     if (frameHandOff.holdsResults())
     {
         collected = { key.tonic, key.minor, key.confidence, tuningCents, sliceCount };
@@ -71,6 +126,8 @@ void HarmonyTracker::handOff() noexcept
         const auto oldest = (size_t) writePos;
         std::copy (ring.begin() + (std::ptrdiff_t) oldest, ring.end(), frame.begin());
         std::copy (ring.begin(), ring.begin() + (std::ptrdiff_t) oldest, frame.begin() + (std::ptrdiff_t) (ring.size() - oldest));
+        frameSum = endedSum;
+        frameIsClean = cleanHops == frameSize / hopSize;
         frameHandOff.frameWritten();
     }
 }
@@ -98,18 +155,13 @@ bool HarmonyTracker::windowFrame() noexcept
     // A stray non-finite or absurd sample (1e20, inf, NaN) would overflow the spectrum and turn
     // the smoothed chroma into NaN for good: its frames are heard as silence instead. A DC offset
     // is taken out: it would raise the largest magnitude and with it the peak threshold.
-    double sum = 0.0;
-    for (auto x : frame)
-    {
-        if (! (std::abs (x) <= loudestSample))
-            return false;
-        sum += x;
-    }
+    if (! frameIsClean)
+        return false;
 
-    const auto offset = (float) (sum / (double) frameSize);
+    const auto offset = (float) (frameSum / (double) frameSize);
+    float* const windowed = fft.frame();
     for (size_t n = 0; n < (size_t) frameSize; ++n)
-        fftData[n] = (frame[n] - offset) * window[n];
-    std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
+        windowed[n] = (frame[n] - offset) * window[n];
     return true;
 }
 
@@ -119,21 +171,13 @@ void HarmonyTracker::analyseFrame()
 
     if (windowFrame())
     {
-        fft.performRealOnlyForwardTransform (fftData.data(), true);
+        const float* const bins = fft.forward();
 
         // The largest magnitude comes from the largest power; only the search band needs the
         // magnitudes themselves (the bins outside it keep their powers and are not read).
-        float maxPower = 0.0f;
-        for (size_t k = 0; k < magnitudes.size(); ++k)
-        {
-            const auto re = fftData[2 * k], im = fftData[2 * k + 1];
-            magnitudes[k] = re * re + im * im;
-            maxPower = std::max (maxPower, magnitudes[k]);
-        }
-
+        const float maxPower = powersAndLargest (bins, magnitudes.data(), (int) magnitudes.size());
         const auto band = searchBand (sampleRate);
-        for (int k = band.lo - 1; k <= band.hi; ++k)
-            magnitudes[(size_t) k] = std::sqrt (magnitudes[(size_t) k]);
+        takeSquareRoots (magnitudes.data(), band.lo - 1, band.hi);
 
         fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
     }

@@ -53,17 +53,9 @@ public:
 
     void prepare (double newSampleRate);
 
-    void push (float sample) noexcept
-    {
-        ring[(size_t) writePos] = sample;
-        writePos = (writePos + 1) & (frameSize - 1);
-
-        if (++hopCount == hopSize)
-        {
-            hopCount = 0;
-            handOff();
-        }
-    }
+    /** A block of mono samples: written into the ring in runs that end at the hops. */
+    void push (const float* samples, int numSamples) noexcept;
+    void push (float sample) noexcept { push (&sample, 1); }
 
     /** The results as last collected at a hop. [audio thread] */
     Snapshot snapshot() const noexcept { return collected; }
@@ -78,6 +70,7 @@ public:
     juce::TimeSliceThread& analysisThread() noexcept { return pool->thread; }
 
 private:
+    void addToFrameSums (const float* samples, int numSamples) noexcept;
     void handOff() noexcept;
     void analyseFrame();
     bool windowFrame() noexcept;
@@ -94,9 +87,21 @@ private:
     int sliceCount = 0;
 
     RealFft fft { fftOrder };
-    std::vector<float> window, ring, frame, fftData, magnitudes;
+    std::vector<float> window, ring, frame, magnitudes;
     int writePos = 0;
     int hopCount = 0;
+
+    // What the analysis needs to know of a frame, worked out as the audio comes rather than
+    // over the whole frame at each hop. The sum of each frame that ends at one of the next four
+    // hops, added sample by sample from its oldest sample on (the frame's DC offset is its
+    // mean; summed at the hop, each frame would be one chain of 8192 dependent additions); and
+    // whether a frame holds an absurd sample, from the hops it spans.
+    std::array<double, frameSize / hopSize> frameSums {};
+    int endingSum = 0;        // the sum of the frame that ends at the next hop
+    bool hopIsClean = true;   // no absurd sample in the hop so far
+    int cleanHops = 0;        // clean hops in a row up to the last, at most a frame's worth
+    double frameSum = 0.0;    // these two go out with `frame`
+    bool frameIsClean = true;
     double sampleRate = 44100.0;
 
     FrameHandOff frameHandOff;   // `frame` goes out, the results above come back

@@ -17,11 +17,16 @@ extern const char* const fftWisdom;   // made at build time (tools/fft-wisdom)
 
 namespace
 {
+    struct Plans
+    {
+        fftwf_plan inPlace = nullptr, outOfPlace = nullptr;
+    };
+
     /** FFTW's planner is not thread-safe: every plan of the process is made here, under one lock. */
-    fftwf_plan sharedPlan (int order)
+    Plans sharedPlans (int order)
     {
         static std::mutex lock;
-        static std::array<fftwf_plan, 31> plans {};
+        static std::array<Plans, 31> plans {};
         static bool wisdomImported = false;
 
         const std::lock_guard<std::mutex> guard (lock);
@@ -33,10 +38,10 @@ namespace
             wisdomImported = true;
         }
 
-        auto& plan = plans[(size_t) order];
-        if (plan == nullptr)
-            plan = planRealForwardTransform (order);
-        return plan;
+        auto& p = plans[(size_t) order];
+        if (p.inPlace == nullptr)
+            p = { planRealForwardTransform (order), planRealForwardTransformOutOfPlace (order) };
+        return p;
     }
 }
 #endif
@@ -44,12 +49,28 @@ namespace
 RealFft::RealFft (int fftOrder) : order (fftOrder)
 {
     jassert (order >= 1 && order <= 30);
+    const int n = getSize();
 
    #if JUCE_DSP_USE_STATIC_FFTW
-    plan = sharedPlan (order);
+    const auto plans = sharedPlans (order);
+    plan = plans.inPlace;
+    outOfPlacePlan = plans.outOfPlace;
    #endif
-    if (plan == nullptr)
+
+    if (plan == nullptr || outOfPlacePlan == nullptr)
+    {
+        plan = outOfPlacePlan = nullptr;
         fallback = std::make_unique<juce::dsp::FFT> (order);
+        storage.assign (2 * (size_t) n, 0.0f);   // transformed in place: the frame, then its bins
+        input = bins = storage.data();
+        return;
+    }
+
+   #if JUCE_DSP_USE_STATIC_FFTW
+    storage.assign (OutOfPlaceLayout::storageFloats (n), 0.0f);
+    input = OutOfPlaceLayout::frame (storage.data(), n);
+    bins = OutOfPlaceLayout::bins (storage.data());
+   #endif
 }
 
 RealFft::~RealFft() = default;
@@ -63,19 +84,33 @@ void RealFft::performRealOnlyForwardTransform (float* data, bool onlyNonNegative
     }
 
    #if JUCE_DSP_USE_STATIC_FFTW
-    auto* bins = reinterpret_cast<fftwf_complex*> (data);
-    fftwf_execute_dft_r2c (static_cast<fftwf_plan> (plan), data, bins);
+    auto* complexBins = reinterpret_cast<fftwf_complex*> (data);
+    fftwf_execute_dft_r2c (static_cast<fftwf_plan> (plan), data, complexBins);
 
     if (! onlyNonNegative)
     {
         const int n = getSize();
         for (int k = n / 2; k < n; ++k)
         {
-            bins[k][0] = bins[n - k][0];
-            bins[k][1] = -bins[n - k][1];
+            complexBins[k][0] = complexBins[n - k][0];
+            complexBins[k][1] = -complexBins[n - k][1];
         }
     }
    #endif
+}
+
+const float* RealFft::forward() noexcept
+{
+    if (fallback != nullptr)
+    {
+        fallback->performRealOnlyForwardTransform (storage.data(), true);
+        return bins;
+    }
+
+   #if JUCE_DSP_USE_STATIC_FFTW
+    fftwf_execute_dft_r2c (static_cast<fftwf_plan> (outOfPlacePlan), input, reinterpret_cast<fftwf_complex*> (bins));
+   #endif
+    return bins;
 }
 
 } // namespace merok

@@ -13,17 +13,20 @@
 namespace merok
 {
 
-KeyProcessor::KeyProcessor()
+KeyProcessor::KeyProcessor (Use use)
     : ProcessorBase (BusesProperties()
                          .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                          .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
-                         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false))
+                         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      keyAnalysisOnly (use == Use::keyAnalysisOnly),
+      beatQueue (! keyAnalysisOnly)
 {
     ui::softTheme() = true;   // in this plug-in the suite's themes are always on
 
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
-    startTimer (200);   // the beat module's resonance finder
+    if (! keyAnalysisOnly)
+        startTimer (200);   // the beat module's resonance finder
 }
 
 KeyProcessor::~KeyProcessor()
@@ -179,12 +182,12 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
     link::heartbeat (heldSlot);
     link::pushPeaks (heldSlot, transport.playing ? transport.timeInSamples : -1, monoMix.data(), n);
 
-    results.publishInputPeak (decayedPeak (results.inputPeak(), input));
+    if (! keyAnalysisOnly)
+        results.publishInputPeak (decayedPeak (results.inputPeak(), input));
 
-    for (int i = 0; i < n; ++i)
-        tracker.push (monoMix[(size_t) i]);
+    tracker.push (monoMix.data(), n);
 
-    if (transport.playing && input.getNumChannels() > 0)   // what the resonance finder listens to
+    if (transport.playing && input.getNumChannels() > 0 && ! keyAnalysisOnly)   // what the resonance finder listens to
         beatQueue.push (input.getReadPointer (0), input.getNumChannels() > 1 ? input.getReadPointer (1) : nullptr,
                         n, transport.timeInSamples);
 
@@ -194,7 +197,8 @@ void KeyProcessor::processPiece (juce::AudioBuffer<float>& buffer) noexcept
     publishKeyWhenDue (n, heldSlot);
     runBeatModule (input, heldSlot);
     pushDiagnostics (n);
-    meterLoudness (input, heldSlot);
+    if (! keyAnalysisOnly)
+        meterLoudness (input, heldSlot);
     fillOutputsBeyondInput (buffer, input.getNumChannels());
 }
 

@@ -25,7 +25,13 @@ class KeyProcessor : public ProcessorBase,
                      private juce::Timer
 {
 public:
-    KeyProcessor();
+    /** What the processor runs for. `keyAnalysisOnly` (the offline analyser) publishes the key,
+        confidence, tuning and chord exactly as the plug-in does, and leaves out the work whose
+        results only a session reads: the input level, the loudness cells and the audio the beat
+        module's resonance finder listens to (its 4 MB queue is not even allocated). */
+    enum class Use { plugIn, keyAnalysisOnly };
+
+    explicit KeyProcessor (Use use = Use::plugIn);
     ~KeyProcessor() override;
 
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -71,6 +77,8 @@ private:
     // Suite links: chord and loudness cells filed in the production link.
     void fileChordCells (int heldSlot, int numSamples) noexcept;
     void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
+
+    const bool keyAnalysisOnly;
 
     PublishedResults results;
     HarmonyTracker tracker;

@@ -175,10 +175,14 @@ table_text = run("set", "a.wav").stdout.splitlines()
 check(len(table_text) == 4 and len({line.index(" set/") if " set/" in line else line.index(" a.wav") for line in table_text[1:]}) == 1,
       f"text table: {table_text}")
 
-# The reading size never changes the results.
+# The reading size never changes the results, nor does the number of files analysed at once.
 default = run("--stream", "--json", "a.wav").stdout
 check(default == run("--stream", "--json", "--block", "65536", "a.wav").stdout, "--block 65536 changed the results")
 check(default == run("--stream", "--json", "--block", "1", "a.wav").stdout, "--block 1 changed the results")
+several = ["set", "a.wav", "a.flac", "no-extension", "a.aiff"]
+one_at_a_time = run("--stream", "--json", "--jobs", "1", *several).stdout
+check(one_at_a_time.count('"summary"') == 6 and one_at_a_time == run("--stream", "--json", "--jobs", "3", "--block", "777", *several).stdout,
+      "the files analysed at once changed the results")
 
 # Nowhere to write: a failure, not a success.
 with open("/dev/full", "w") as full:

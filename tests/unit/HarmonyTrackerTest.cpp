@@ -217,3 +217,38 @@ TEST (HarmonyTracker, aStraySampleOrADcOffsetLeavesTheKeyAsWithout)
         EXPECT_EQ (tracker.snapshot().sliceCount, clean.snapshot().sliceCount) << c.name;
     }
 }
+
+TEST (HarmonyTracker, blocksOfAnySizeGiveTheSnapshotsOfSampleBySample)
+{
+    // Music over a DC offset, a stray sample among it: each frame's offset and its check for
+    // absurd samples must be those of exactly its own 8192 samples.
+    auto music = tones ({ { 110.0, 0.3f }, { 220.0, 0.3f }, { 277.18, 0.25f }, { 329.63, 0.25f } }, 12.0);
+    for (size_t i = 0; i < music.size(); ++i)
+        music[i] += 0.3f * (float) (i / 30000 % 3);
+    music[44100 * 6 + 17] = 1e20f;
+
+    HarmonyTracker bySample, inBlocks;
+    bySample.prepare (44100.0);
+    inBlocks.prepare (44100.0);
+
+    juce::Random random (6);
+    for (size_t start = 0; start < music.size();)
+    {
+        // At most one hop per block, each frame analysed before the next hop, in both.
+        const auto n = std::min ((size_t) (1 + random.nextInt (HarmonyTracker::hopSize)), music.size() - start);
+        inBlocks.push (music.data() + start, (int) n);
+        inBlocks.analyseWaitingFrame();
+        for (size_t i = start; i < start + n; ++i)
+        {
+            bySample.push (music[i]);
+            bySample.analyseWaitingFrame();
+        }
+        start += n;
+
+        const auto a = inBlocks.snapshot(), b = bySample.snapshot();
+        ASSERT_TRUE (a.tonic == b.tonic && a.minor == b.minor && a.confidence == b.confidence
+                     && a.tuningCents == b.tuningCents && a.sliceCount == b.sliceCount) << "at sample " << start;
+    }
+    EXPECT_EQ (keyOf (inBlocks.snapshot()), 9);   // A major
+    EXPECT_GT (inBlocks.snapshot().sliceCount, 250);
+}

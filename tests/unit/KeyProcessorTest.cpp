@@ -7,11 +7,13 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 using merok::KeyProcessor;
 using ardix::test::AllocationCount;
 using ardix::test::FakePlayHead;
+using ardix::test::PlayingHead;
 
 //==============================================================================
 namespace
@@ -233,4 +235,57 @@ TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy19661SamplesAt44100)
         p.processBlock (block, midi);
     }
     EXPECT_EQ (p.published().chordCode, 21);
+}
+
+TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputLevel)
+{
+    // A minor, then F major, then C major, on two different channels, in blocks of changing sizes.
+    std::vector<float> left;
+    for (int chord : { 21, 5, 0 })
+    {
+        const auto part = ardix::test::triadTones (chord, 3.0);
+        left.insert (left.end(), part.begin(), part.end());
+    }
+    std::vector<float> right (left.size());
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = 0.5f * left[(i * 7) % left.size()];
+
+    KeyProcessor plugIn, analysisOnly (KeyProcessor::Use::keyAnalysisOnly);
+    PlayingHead head (44100.0);
+    for (auto* p : { &plugIn, &analysisOnly })
+    {
+        p->setPlayHead (&head);
+        p->prepareToPlay (44100.0, 1024);
+    }
+
+    juce::MidiBuffer midi;
+    std::set<int> chordsSeen;
+    const int sizes[] { 512, 1, 1024, 333, 700 };
+    for (size_t start = 0, b = 0; start < left.size(); ++b)
+    {
+        const auto n = std::min ((size_t) sizes[b % std::size (sizes)], left.size() - start);
+        head.position = (juce::int64) start;
+        for (auto* p : { &plugIn, &analysisOnly })
+        {
+            juce::AudioBuffer<float> block (2, (int) n);
+            block.copyFrom (0, 0, left.data() + start, (int) n);
+            block.copyFrom (1, 0, right.data() + start, (int) n);
+            p->processBlock (block, midi);
+            p->harmonyTracker().analyseWaitingFrame();
+        }
+        start += n;
+
+        ASSERT_EQ (analysisOnly.published().chordCode, plugIn.published().chordCode) << "at sample " << start;
+        ASSERT_EQ (analysisOnly.published().keyCode, plugIn.published().keyCode) << "at sample " << start;
+        ASSERT_EQ (analysisOnly.published().keyConfidence, plugIn.published().keyConfidence) << "at sample " << start;
+        ASSERT_EQ (analysisOnly.published().tuningCents, plugIn.published().tuningCents) << "at sample " << start;
+        chordsSeen.insert (plugIn.published().chordCode);
+    }
+
+    EXPECT_EQ (chordsSeen, (std::set<int> { -1, 21, 5, 0 }));
+    EXPECT_GE (plugIn.published().keyCode, 0);
+    EXPECT_GT (plugIn.published().inputPeak, 0.1f);
+    EXPECT_EQ (analysisOnly.published().inputPeak, 0.0f);
+    for (auto* p : { &plugIn, &analysisOnly })
+        p->setPlayHead (nullptr);
 }

@@ -55,6 +55,16 @@ TEST (RealFft, givesJuceFftsBinsToTheLastBitWithOrWithoutTheMirroredHalf)
                 fft.performRealOnlyForwardTransform (data.data(), onlyNonNegative);
                 EXPECT_TRUE (sameBits (data, expected)) << "order " << order << ", non-negative only " << onlyNonNegative
                                                         << ", instance " << instance;
+
+                // The same bins 0..size/2 from the instance's own arrays, twice in a row.
+                const std::vector<float> nonNegative (expected.begin(), expected.begin() + (1 << order) + 2);
+                for (int run = 0; run < 2 && onlyNonNegative; ++run)
+                {
+                    std::copy (frame.begin(), frame.begin() + (1 << order), fft.frame());
+                    const float* bins = fft.forward();
+                    EXPECT_TRUE (sameBits (std::vector<float> (bins, bins + nonNegative.size()), nonNegative))
+                        << "forward, order " << order << ", instance " << instance << ", run " << run;
+                }
             }
 }
 
@@ -82,6 +92,10 @@ TEST (RealFft, instancesMadeAndRunOnSeveralThreadsAtOnceAllGiveTheRightBins)
                     auto data = frames[i];
                     fft.performRealOnlyForwardTransform (data.data(), true);
                     wrong[(size_t) t] += sameBits (data, expected[i]) ? 0 : 1;
+
+                    std::copy (frames[i].begin(), frames[i].begin() + fft.getSize(), fft.frame());
+                    const float* bins = fft.forward();
+                    wrong[(size_t) t] += std::memcmp (bins, expected[i].data(), (size_t) (fft.getSize() + 2) * sizeof (float)) == 0 ? 0 : 1;
                 }
         });
     for (auto& w : workers)
@@ -96,9 +110,9 @@ namespace merok { extern const char* const fftWisdom; }
 
 TEST (RealFft, theBuiltInWisdomIsTakenAndNamesThePlansFftwEstimatesFromScratch)
 {
-    const auto planText = [] (int order)
+    const auto planText = [] (int order, bool outOfPlace)
     {
-        const auto plan = merok::planRealForwardTransform (order);
+        const auto plan = outOfPlace ? merok::planRealForwardTransformOutOfPlace (order) : merok::planRealForwardTransform (order);
         char* text = fftwf_sprint_plan (plan);
         std::string result (text != nullptr ? text : "");
         std::free (text);
@@ -107,13 +121,14 @@ TEST (RealFft, theBuiltInWisdomIsTakenAndNamesThePlansFftwEstimatesFromScratch)
     };
 
     for (int order : merok::trackerFftOrders)
-    {
-        fftwf_forget_wisdom();
-        const auto fromScratch = planText (order);
+        for (bool outOfPlace : { false, true })
+        {
+            fftwf_forget_wisdom();
+            const auto fromScratch = planText (order, outOfPlace);
 
-        fftwf_forget_wisdom();
-        ASSERT_EQ (fftwf_import_wisdom_from_string (merok::fftWisdom), 1) << "the wisdom was made by another FFTW or CPU";
-        EXPECT_EQ (planText (order), fromScratch) << "order " << order;
-    }
+            fftwf_forget_wisdom();
+            ASSERT_EQ (fftwf_import_wisdom_from_string (merok::fftWisdom), 1) << "the wisdom was made by another FFTW or CPU";
+            EXPECT_EQ (planText (order, outOfPlace), fromScratch) << "order " << order << ", out of place " << outOfPlace;
+        }
 }
 #endif

@@ -22,7 +22,7 @@ struct OfflineRun::PlayingHead final : public juce::AudioPlayHead
 };
 
 OfflineRun::OfflineRun (double rate)
-    : sampleRate (rate), playHead (std::make_unique<PlayingHead>())
+    : sampleRate (rate), keyProcessor (merok::KeyProcessor::Use::keyAnalysisOnly), playHead (std::make_unique<PlayingHead>())
 {
     playHead->rate = rate;
     keyProcessor.setPlayHead (playHead.get());

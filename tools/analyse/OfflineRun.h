@@ -24,11 +24,12 @@ struct RunEvents
     std::function<void (double time, int chordCode)> chordChanged;  // at the end of the block that changed it
 };
 
-/** Runs the plug-in's own processor over audio offline, with a playing transport, always in
-    blocks of `analysisBlock` frames whatever the size of the pieces it is given: the results do
-    not depend on how the audio is delivered. After each block the waiting analysis frame is analysed at once, as the
-    analysis thread would have done long before the next hop in a host, so that what comes
-    out is what the plug-in publishes, without waiting for the thread's 10 ms schedule. */
+/** Runs the plug-in's own processor, in its key-analysis-only use, over audio offline with a
+    playing transport, always in blocks of `analysisBlock` frames whatever the size of the pieces
+    it is given: the results do not depend on how the audio is delivered. After each block the
+    waiting analysis frame is analysed at once, as the analysis thread would have done long
+    before the next hop in a host, so that what comes out is what the plug-in publishes,
+    without waiting for the thread's 10 ms schedule. */
 class OfflineRun
 {
 public:

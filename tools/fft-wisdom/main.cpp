@@ -19,7 +19,10 @@ int main (int argc, char* argv[])
     }
 
     for (int order : merok::trackerFftOrders)
+    {
         fftwf_destroy_plan (merok::planRealForwardTransform (order));
+        fftwf_destroy_plan (merok::planRealForwardTransformOutOfPlace (order));
+    }
 
     char* wisdom = fftwf_export_wisdom_to_string();
     if (wisdom == nullptr || std::strstr (wisdom, ")wisdom\"") != nullptr)
