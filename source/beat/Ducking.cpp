@@ -13,12 +13,20 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float log2Of10Over20 = 0.16609640f;   // 10^(x/20) = 2^(x * this)
 
+    /** tanh through one exponential in double: within a rounding of the float tanh, at a fraction
+        of its cost (|z| beyond 20 is +-1 in float). */
+    inline float tanhOf (float z) noexcept
+    {
+        const double e = std::exp (2.0 * (double) std::clamp (z, -20.0f, 20.0f));
+        return (float) ((e - 1.0) / (e + 1.0));
+    }
+
     /** The level 0..1 at phase phi (periods): 1 a quarter period in, 0 three quarters in. The
         phase runs on in double; the wave itself needs only single precision. */
     inline float wave (double phi, float steepness, float norm) noexcept
     {
         const auto cycle = (float) (phi - std::floor (phi));
-        return 0.5f + 0.5f * std::tanh (steepness * std::sin (twoPi * cycle)) * norm;
+        return 0.5f + 0.5f * tanhOf (steepness * std::sin (twoPi * cycle)) * norm;
     }
 
     inline float gainOf (float level, float depthDb) noexcept
