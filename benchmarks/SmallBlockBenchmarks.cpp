@@ -8,6 +8,8 @@
 // work): idle_mean_us is what the clock itself adds to each figure, and idle_p999_us and
 // idle_max_after_us are the stalls the machine alone causes (interrupts, other processes evicting
 // the caches), against which the processor's own spikes are read.
+// With ARDIX_BLOCK_TIMES=PATH set, every block's time and the copy's after it go to PATH.plain and
+// PATH.engaged (block index, us, copy us), to tell periodic work from the machine's stalls.
 
 #include "Controller.h"
 #include "DemoSignal.h"
@@ -18,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -118,6 +122,13 @@ namespace
                 std::sort (figures.begin(), figures.end());
                 state.counters[prefix + "p999_us"] = figures[(size_t) ((double) figures.size() * 0.999)];
             };
+            if (const char* dump = std::getenv ("ARDIX_BLOCK_TIMES"))
+            {
+                std::FILE* f = std::fopen ((std::string (dump) + (engaged ? ".engaged" : ".plain")).c_str(), "w");
+                for (size_t i = 0; i < micros.size(); ++i)
+                    std::fprintf (f, "%zu %.3f %.3f\n", i, micros[i], idle[i]);
+                std::fclose (f);
+            }
             report (micros, "");
             report (idle, "idle_");
 
