@@ -117,6 +117,7 @@ void Ducking::prepare (double sampleRate) noexcept
     duckRate = sampleRate;
     duckDepth = 0.0f;
     duckDepthCoef = (float) std::exp (-1.0 / (0.02 * sampleRate));
+    follow = (float) (1.0 - std::exp (-1.0 / (0.0012 * sampleRate)));
     duckGainLeft = duckGainRight = 1.0f;
 }
 
@@ -137,33 +138,57 @@ void Ducking::process (float* left, float* right, int numSamples, const Control&
     // Beyond 1e6 the wave is a square to float precision; the cap keeps any shape a controller
     // sends (even 1e30) finite.
     const auto steepness = (float) std::min (6.0 * (double) control.shape * (double) control.shape + 0.05, 1.0e6);
-    const float norm = 1.0f / std::tanh (steepness);
-    const auto follow = (float) (1.0 - std::exp (-1.0 / (0.0012 * duckRate)));
+    if (steepness != normSteepness)
+    {
+        normSteepness = steepness;
+        norm = 1.0f / std::tanh (steepness);
+    }
+
+    // Without a stereo offset, and with both sides where the other is, the right side's gains
+    // are the left's: they are worked out once.
+    const bool rightFollowsLeft = right != nullptr && control.stereoOffset == 0.0f && duckGainRight == duckGainLeft;
 
     double phases[span];
-    alignas (16) float depths[span] {}, gains[span];
+    alignas (16) float depths[span] {}, gains[span], smoothed[span];
 
     for (int start = 0; start < numSamples; start += span)
     {
         const int n = std::min (span, numSamples - start);
+
+        // Once the depth has settled its next value is itself: no need to run the recursion.
+        if (target + (duckDepth - target) * duckDepthCoef == duckDepth)
+            std::fill (depths, depths + n, duckDepth);
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                duckDepth = target + (duckDepth - target) * duckDepthCoef;
+                depths[i] = duckDepth;
+            }
+
         for (int i = 0; i < n; ++i)
-        {
-            duckDepth = target + (duckDepth - target) * duckDepthCoef;
-            depths[i] = duckDepth;
             phases[i] = phase0 + (start + i) * step;
-        }
 
         gainsAt (phases, depths, gains, n, steepness, norm);
         for (int i = 0; i < n; ++i)
         {
             duckGainLeft += (gains[i] - duckGainLeft) * follow;
-            left[start + i] *= duckGainLeft;
+            smoothed[i] = duckGainLeft;
         }
+
+        for (int i = 0; i < n; ++i)
+            left[start + i] *= smoothed[i];
 
         if (right == nullptr)
             continue;
 
-        // Without a stereo offset both sides follow the same wave: it is worked out once.
+        if (rightFollowsLeft)
+        {
+            for (int i = 0; i < n; ++i)
+                right[start + i] *= smoothed[i];
+            duckGainRight = duckGainLeft;
+            continue;
+        }
+
         if (control.stereoOffset != 0.0f)
         {
             for (int i = 0; i < n; ++i)
