@@ -96,9 +96,14 @@ TEST (BeatReference, theModuleGivesThePlainPerSampleChainsOutputBitForBit)
               t.highPassHz = 60.0f; t.lowPassHz = 9000.0f; t.presence = 1.0f; t.dips = 1.0f; t.bellHz = 700.0f; t.bell = 0.3f;
               t.duckDepthDb = 6.0f; t.duckPeriod = 1.0f; t.duckShape = 0.0f; t.duckStereoOffset = 0.1f;
           }, true, false, true },
+        { "ducking, the right side 1e30 periods behind", [] (ChunkTargets& t)
+          {
+              t.duckDepthDb = 36.0f; t.duckShape = 0.0f; t.duckStereoOffset = 1.0e30f;
+          }, false, false, true },
         { "ducking, mono", [] (ChunkTargets& t) { t.duckDepthDb = 20.0f; t.duckPeriod = 2.0f; t.duckShape = 0.5f; }, false, true, true },
     };
     double worstDuckingDb = -1000.0;
+    size_t duckedSamples = 0, samplesThatDiffer = 0;
     const std::vector<std::vector<int>> partitions { { 64 }, { 1 }, { 16 }, { 7, 13, 500, 3, 1024 }, { 4096 } };
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -165,11 +170,14 @@ TEST (BeatReference, theModuleGivesThePlainPerSampleChainsOutputBitForBit)
                     peak = std::max ({ peak, (double) std::abs (refLeft[i]), right.empty() ? 0.0 : (double) std::abs (refRight[i]) });
                     worst = std::max ({ worst, (double) std::abs (left[i] - refLeft[i]),
                                         right.empty() ? 0.0 : (double) std::abs (right[i] - refRight[i]) });
+                    ++duckedSamples;
+                    samplesThatDiffer += (left[i] != refLeft[i] || (! right.empty() && right[i] != refRight[i])) ? 1 : 0;
                 }
                 const double worstDb = 20.0 * std::log10 (std::max (worst, 1.0e-30) / peak);
                 EXPECT_LT (worstDb, -120.0);
                 worstDuckingDb = std::max (worstDuckingDb, worstDb);
             }
 
-    std::cout << "largest ducking difference: " << worstDuckingDb << " dB below the peak\n";
+    std::cout << "ducking: " << samplesThatDiffer << " of " << duckedSamples << " sample frames differ, the largest difference "
+              << worstDuckingDb << " dB relative to the peak\n";
 }
