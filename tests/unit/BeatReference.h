@@ -2,7 +2,8 @@
 
 // The beat module written the plain way, one sample and one channel at a time through every stage,
 // with every coefficient and transcendental worked out afresh where it is used. The module's own
-// code must give the same output (the filter bit for bit): see BeatReferenceTest.cpp.
+// code must give the same output: the filter bit for bit, the ducking (whose transcendentals
+// run four samples at a time) within 120 dB of the peak. See BeatReferenceTest.cpp.
 
 #include "beat/AutoGain.h"
 #include "beat/BeatModule.h"

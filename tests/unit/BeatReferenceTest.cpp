@@ -1,5 +1,6 @@
 #include "BeatReference.h"
 #include "BeatRun.h"
+#include "DemoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,31 @@ namespace
         }
     }
 
+    /** The largest difference of the module's output from the reference's, in dB relative to the
+        reference's peak, and how many sample frames differ at all. */
+    struct Difference
+    {
+        double worstDb = -1000.0;
+        size_t framesThatDiffer = 0, frames = 0;
+    };
+
+    Difference differenceOf (const std::vector<float>& left, const std::vector<float>& right,
+                             const std::vector<float>& refLeft, const std::vector<float>& refRight)
+    {
+        double peak = 0.0, worst = 0.0;
+        Difference d;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            peak = std::max ({ peak, (double) std::abs (refLeft[i]), right.empty() ? 0.0 : (double) std::abs (refRight[i]) });
+            worst = std::max ({ worst, (double) std::abs (left[i] - refLeft[i]),
+                                right.empty() ? 0.0 : (double) std::abs (right[i] - refRight[i]) });
+            d.framesThatDiffer += (left[i] != refLeft[i] || (! right.empty() && right[i] != refRight[i])) ? 1u : 0u;
+        }
+        d.frames = left.size();
+        d.worstDb = 20.0 * std::log10 (std::max (worst, 1.0e-30) / peak);
+        return d;
+    }
+
     std::vector<float> music (double rate, double seconds, int seed)
     {
         juce::Random random (seed);
@@ -71,7 +97,7 @@ namespace
     }
 }
 
-TEST (BeatReference, theModuleGivesThePlainPerSampleChainsOutputBitForBit)
+TEST (BeatReference, theFilterIsBitForBitAndTheDuckingWithin120dBOfThePlainChain)
 {
     const std::vector<Setting> settings {
         { "high-pass alone", [] (ChunkTargets& t) { t.highPassHz = 150.0f; } },
@@ -164,20 +190,58 @@ TEST (BeatReference, theModuleGivesThePlainPerSampleChainsOutputBitForBit)
                 }
 
                 // The ducking: every difference 120 dB below the signal's peak.
-                double peak = 0.0, worst = 0.0;
-                for (size_t i = 0; i < left.size(); ++i)
-                {
-                    peak = std::max ({ peak, (double) std::abs (refLeft[i]), right.empty() ? 0.0 : (double) std::abs (refRight[i]) });
-                    worst = std::max ({ worst, (double) std::abs (left[i] - refLeft[i]),
-                                        right.empty() ? 0.0 : (double) std::abs (right[i] - refRight[i]) });
-                    ++duckedSamples;
-                    samplesThatDiffer += (left[i] != refLeft[i] || (! right.empty() && right[i] != refRight[i])) ? 1 : 0;
-                }
-                const double worstDb = 20.0 * std::log10 (std::max (worst, 1.0e-30) / peak);
-                EXPECT_LT (worstDb, -120.0);
-                worstDuckingDb = std::max (worstDuckingDb, worstDb);
+                const auto d = differenceOf (left, right, refLeft, refRight);
+                EXPECT_LT (d.worstDb, -120.0);
+                worstDuckingDb = std::max (worstDuckingDb, d.worstDb);
+                duckedSamples += d.frames;
+                samplesThatDiffer += d.framesThatDiffer;
             }
 
     std::cout << "ducking: " << samplesThatDiffer << " of " << duckedSamples << " sample frames differ, the largest difference "
               << worstDuckingDb << " dB relative to the peak\n";
+}
+
+TEST (BeatReference, theDemoSongDucksWithin120dBOfThePlainChain)
+{
+    // The small-block benchmark's settings, and the ducking at its most sensitive (a sine-like
+    // shape, the full 36 dB): the tanh's rounding weighs most there.
+    const auto demo = ardix::analyse::Demo::render();
+    const auto rate = ardix::analyse::Demo::sampleRate;
+    const auto seconds = std::min (8.0, demo.getNumSamples() / rate);
+    const auto take = [&] (int channel)
+    {
+        const auto* p = demo.getReadPointer (std::min (channel, demo.getNumChannels() - 1));
+        return std::vector<float> (p, p + (size_t) (seconds * rate));
+    };
+
+    const std::function<void (ChunkTargets&)> settings[] {
+        [] (ChunkTargets& t)
+        {
+            t.highPassHz = 60.0f; t.lowPassHz = 9000.0f; t.presence = 1.0f; t.dips = 1.0f; t.bellHz = 700.0f;
+            t.bell = 1.0f - std::pow (10.0f, -3.0f / 20.0f); t.duckDepthDb = 6.0f; t.duckPeriod = 0.5f; t.duckShape = 0.85f;
+        },
+        [] (ChunkTargets& t) { t.duckDepthDb = 36.0f; t.duckPeriod = 1.0f; t.duckShape = 0.0f; t.duckStereoOffset = 0.5f; },
+    };
+
+    for (const auto& change : settings)
+    {
+        merok::prodfilter::BeatModule module;
+        ardix::test::reference::Module reference;
+        module.prepare (rate);
+        reference.prepare (rate);
+        auto t = merok::prodfilter::neutralTargets (module.filter().lowPassMax);
+        t.active = true;
+        change (t);
+        const Targets targets = [t] (std::int64_t) { return t; };
+
+        auto left = take (0), right = take (1);
+        auto refLeft = left, refRight = right;
+        play (module, left, right, { 64 }, rate, targets);
+        play (reference, refLeft, refRight, { 64 }, rate, targets);
+
+        const auto d = differenceOf (left, right, refLeft, refRight);
+        EXPECT_LT (d.worstDb, -120.0);
+        std::cout << "demo, ducking " << t.duckDepthDb << " dB: " << d.framesThatDiffer << " of " << d.frames
+                  << " sample frames differ, the largest difference " << d.worstDb << " dB relative to the peak\n";
+    }
 }
