@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -74,9 +73,7 @@ namespace
         const __m128d high = function (_mm_cvtps_pd (_mm_movehl_ps (x, x)));
         return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
     }
-#endif
 
-#if ARDIX_DUCKING_SSE
     /** sin x for x in 0..2 pi on two lanes in double, Taylor to the 15th power after folding into
         0..pi/2 (the rest is below 1e-11): rounded to float it is the library's sinf but in the
         rarest ties, at a fraction of a call's cost. */
