@@ -19,7 +19,8 @@ namespace
     using namespace merok::prodfilter;
 
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr int largeBlock = 512;
+    constexpr int smallBlock = 64;   // the buffer a musician records with
 
     ChunkTargets everyStageOn()
     {
@@ -38,15 +39,33 @@ namespace
         return t;
     }
 
-    void runModule (benchmark::State& state, const ChunkTargets& targets)
+    /** What the small-block benchmark of the processor asks for: no resonance dip found. */
+    ChunkTargets smallBlockSettings()
+    {
+        ChunkTargets t;
+        t.active = true;
+        t.highPassHz = 60.0f;
+        t.lowPassHz = 9000.0f;
+        t.presence = 1.0f;
+        t.bellHz = 700.0f;
+        t.bell = 1.0f - std::pow (10.0f, -3.0f / 20.0f);
+        t.duckDepthDb = 6.0f;
+        t.duckPeriod = 0.5f;
+        t.duckShape = 0.85f;
+        return t;
+    }
+
+    void runModule (benchmark::State& state, const ChunkTargets& targets, int blockSize = largeBlock, bool withDips = true)
     {
         const juce::ScopedNoDenormals noDenormals;
         BeatModule module;
         module.prepare (rate);
-        module.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
+        if (withDips)
+            module.publishDips ({ 150.0f, 210.0f, 300.0f, 420.0f }, { 6.0f, 5.0f, 4.0f, 3.0f });
 
         juce::Random random (1);
-        std::vector<float> noiseLeft (blockSize), noiseRight (blockSize), left (blockSize), right (blockSize);
+        const auto n = (size_t) blockSize;
+        std::vector<float> noiseLeft (n), noiseRight (n), left (n), right (n);
         for (int i = 0; i < blockSize; ++i)
         {
             noiseLeft[(size_t) i] = random.nextFloat() - 0.5f;
@@ -88,3 +107,26 @@ static void beatModuleFiltersOnly (benchmark::State& state)
     runModule (state, t);
 }
 BENCHMARK (beatModuleFiltersOnly);
+
+// The processor's small-block case, the module alone: all of it, without the ducking, the ducking alone.
+static void beatModuleSmallBlocks (benchmark::State& state) { runModule (state, smallBlockSettings(), smallBlock, false); }
+BENCHMARK (beatModuleSmallBlocks);
+
+static void beatModuleSmallBlocksFilterOnly (benchmark::State& state)
+{
+    auto t = smallBlockSettings();
+    t.duckDepthDb = 0.0f;
+    runModule (state, t, smallBlock, false);
+}
+BENCHMARK (beatModuleSmallBlocksFilterOnly);
+
+static void beatModuleSmallBlocksDuckingOnly (benchmark::State& state)
+{
+    auto t = neutralTargets (std::min (0.47f * (float) rate, 21000.0f));
+    t.active = true;
+    t.duckDepthDb = 6.0f;
+    t.duckPeriod = 0.5f;
+    t.duckShape = 0.85f;
+    runModule (state, t, smallBlock, false);
+}
+BENCHMARK (beatModuleSmallBlocksDuckingOnly);

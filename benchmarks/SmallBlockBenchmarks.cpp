@@ -8,6 +8,9 @@
 // work): idle_mean_us is what the clock itself adds to each figure, and idle_p999_us and
 // idle_max_after_us are the stalls the machine alone causes (interrupts, other processes evicting
 // the caches), against which the processor's own spikes are read.
+// With ARDIX_BLOCK_TIMES=PATH set, every block's time and the copy's after it go to PATH.plain and
+// PATH.engaged (block index, us, copy us, page faults taken in the block), to tell periodic work
+// and pages touched late from the machine's stalls.
 
 #include "Controller.h"
 #include "DemoSignal.h"
@@ -18,7 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +41,13 @@ namespace
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+    }
+
+    long minorFaultsOfThisThread()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
     }
 
     using ardix::test::PlayingHead;
@@ -76,23 +90,28 @@ namespace
             juce::MidiBuffer midi;
             juce::AudioBuffer<float> copy (2, blockSize);
             std::vector<double> micros, idle;
+            std::vector<long> faults;
             const int blocks = 20 * blocksPerSecond;   // 20 s of audio per run
             micros.reserve ((size_t) blocks);
             idle.reserve ((size_t) blocks);
+            faults.reserve ((size_t) blocks);
 
             for (auto _ : state)
             {
                 micros.clear();
                 idle.clear();
+                faults.clear();
                 for (int b = 0; b < blocks; ++b)
                 {
                     const int start = (int) (head.position % (music.getNumSamples() - blockSize));
                     for (int ch = 0; ch < 2; ++ch)
                         block.copyFrom (ch, 0, music, ch, start, blockSize);
 
+                    const auto faultsBefore = minorFaultsOfThisThread();
                     const auto before = threadMicroseconds();
                     processor.processBlock (block, midi);
                     micros.push_back (threadMicroseconds() - before);
+                    faults.push_back (minorFaultsOfThisThread() - faultsBefore);
 
                     const auto beforeCopy = threadMicroseconds();
                     for (int ch = 0; ch < 2; ++ch)
@@ -118,6 +137,13 @@ namespace
                 std::sort (figures.begin(), figures.end());
                 state.counters[prefix + "p999_us"] = figures[(size_t) ((double) figures.size() * 0.999)];
             };
+            if (const char* dump = std::getenv ("ARDIX_BLOCK_TIMES"))
+            {
+                std::FILE* f = std::fopen ((std::string (dump) + (engaged ? ".engaged" : ".plain")).c_str(), "w");
+                for (size_t i = 0; i < micros.size(); ++i)
+                    std::fprintf (f, "%zu %.3f %.3f %ld\n", i, micros[i], idle[i], faults[i]);
+                std::fclose (f);
+            }
             report (micros, "");
             report (idle, "idle_");
 

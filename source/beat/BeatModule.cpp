@@ -1,5 +1,6 @@
 #include "BeatModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace merok::prodfilter
@@ -8,11 +9,6 @@ namespace merok::prodfilter
 namespace
 {
     constexpr int controlInterval = 16;   // samples between coefficient updates
-
-    inline float glideLog (float value, float target, float f) noexcept
-    {
-        return std::exp (std::log (target) + (std::log (value) - std::log (target)) * f);
-    }
 
     inline float glideLinear (float value, float target, float f) noexcept
     {
@@ -25,6 +21,8 @@ void BeatModule::prepare (double sampleRate) noexcept
     jassert (sampleRate > 0.0);
     chain.prepare (sampleRate);
     glidePer16 = std::pow (chain.smoothing, (float) controlInterval);
+    highPassGlide = {};
+    lowPassGlide = {};
     mixStep = (float) (1.0 / (0.03 * sampleRate));
     holdSamples = (std::int32_t) (holdSeconds * sampleRate);
 
@@ -83,8 +81,8 @@ void BeatModule::processChunk (const BeatBlock& block, int offset, int length, c
 void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 {
     auto& f = chain;
-    f.highPassHz = glideLog (f.highPassHz, f.highPassTarget, glidePer16);
-    f.lowPassHz = glideLog (f.lowPassHz, f.lowPassTarget, glidePer16);
+    f.highPassHz = highPassGlide.step (f.highPassHz, f.highPassTarget, glidePer16);
+    f.lowPassHz = lowPassGlide.step (f.lowPassHz, f.lowPassTarget, glidePer16);
     f.presence = glideLinear (f.presence, f.presenceTarget, glidePer16);
     f.dips = glideLinear (f.dips, f.dipsTarget, glidePer16);
     f.bell = glideLinear (f.bell, f.bellTarget, glidePer16);
@@ -97,7 +95,9 @@ void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 
 void BeatModule::filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept
 {
-    for (int i = 0; i < length; ++i)
+    float filteredLeft[Filter::maxSamplesPerCall], filteredRight[Filter::maxSamplesPerCall];
+
+    for (int start = 0; start < length;)
     {
         // Every 16 samples of audio, however the host cuts its blocks and the cells cut the
         // chunks: counted per chunk, blocks of a few samples would glide and count the hold up to
@@ -107,30 +107,40 @@ void BeatModule::filterChunk (float* left, float* right, int length, bool target
             glideAndCountIdle (targetsNeutral);
             samplesToControlStep = controlInterval;
         }
-        --samplesToControlStep;
+
+        // Up to the next control step the coefficients hold: the chain runs the stretch at once.
+        const int n = std::min (samplesToControlStep, length - start);
+        samplesToControlStep -= n;
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : nullptr;
+        chain.process (l, r, filteredLeft, filteredRight, n);
+        start += n;
 
         const float engageTarget = idleSamples < holdSamples ? 1.0f : 0.0f;
-        if (engageTarget > mix)
-            mix = std::min (1.0f, mix + mixStep);
-        else if (engageTarget < mix)
-            mix = std::max (0.0f, mix - mixStep);
-
-        const float xLeft = left[i];
-        const float yLeft = chain.process (0, xLeft);
-
-        if (right == nullptr)
+        for (int i = 0; i < n; ++i)
         {
-            const float threshold = autoGain.advance (std::abs (xLeft), std::abs (yLeft));
-            left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
-            continue;
-        }
+            if (engageTarget > mix)
+                mix = std::min (1.0f, mix + mixStep);
+            else if (engageTarget < mix)
+                mix = std::max (0.0f, mix - mixStep);
 
-        const float xRight = right[i];
-        const float yRight = chain.process (1, xRight);
-        const float threshold = autoGain.advance (std::max (std::abs (xLeft), std::abs (xRight)),
-                                                  std::max (std::abs (yLeft), std::abs (yRight)));
-        left[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
-        right[i] = xRight + (autoGain.apply (yRight, threshold) - xRight) * mix;
+            const float xLeft = l[i];
+            const float yLeft = filteredLeft[i];
+
+            if (r == nullptr)
+            {
+                const float threshold = autoGain.advance (std::abs (xLeft), std::abs (yLeft));
+                l[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
+                continue;
+            }
+
+            const float xRight = r[i];
+            const float yRight = filteredRight[i];
+            const float threshold = autoGain.advance (std::max (std::abs (xLeft), std::abs (xRight)),
+                                                      std::max (std::abs (yLeft), std::abs (yRight)));
+            l[i] = xLeft + (autoGain.apply (yLeft, threshold) - xLeft) * mix;
+            r[i] = xRight + (autoGain.apply (yRight, threshold) - xRight) * mix;
+        }
     }
 }
 

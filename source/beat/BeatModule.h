@@ -6,7 +6,9 @@
 #include "Ducking.h"
 #include "Filter.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace merok::prodfilter
 {
@@ -95,6 +97,32 @@ private:
     void filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept;
     void glideAndCountIdle (bool targetsNeutral) noexcept;
 
+    /** A corner's glide on a log scale: exp (log target + (log value - log target) f). It keeps
+        log target and its last step, so a corner that has arrived (or holds still) costs no
+        logarithm at all; the results are those of the formula worked out afresh. */
+    struct LogGlide
+    {
+        float step (float value, float target, float f) noexcept
+        {
+            if (value == lastValue && target == lastTarget)
+                return lastResult;
+
+            if (target != lastTarget)
+            {
+                lastTarget = target;
+                logTarget = std::log (target);
+            }
+
+            lastValue = value;
+            lastResult = std::exp (logTarget + (std::log (value) - logTarget) * f);
+            return lastResult;
+        }
+
+        float lastValue = std::numeric_limits<float>::quiet_NaN(), lastTarget = std::numeric_limits<float>::quiet_NaN();
+        float lastResult = 0.0f, logTarget = 0.0f;
+    };
+
+    LogGlide highPassGlide, lowPassGlide;
     float glidePer16 = 0.0f;   // smoothing^16
     int samplesToControlStep = 0;   // the controls glide when it reaches 0, then every 16 samples
 };

@@ -29,6 +29,10 @@ public:
     float duckDepth = 0.0f;        // dB, as smoothed
     float duckDepthCoef = 0.0f;
     float duckGainLeft = 1.0f, duckGainRight = 1.0f;
+
+private:
+    float follow = 1.0f;                          // the gain's glide per sample, 1.2 ms
+    float normSteepness = -1.0f, norm = 1.0f;     // 1 / tanh (steepness), for the last steepness
 };
 
 } // namespace merok::prodfilter

@@ -39,8 +39,7 @@ void Filter::prepare (double newSampleRate) noexcept
 
 void Filter::resetToRest() noexcept
 {
-    for (auto& channel : states)
-        channel.fill (0.0f);
+    states.fill (Lanes::expand (0.0f));
 
     highPassHz = 20.0f;
     lowPassHz = lowPassMax;
@@ -53,18 +52,65 @@ void Filter::update() noexcept
     const auto sr = (float) sampleRate;
     const float h = neutral::highPassOn (highPassHz) ? highPassHz : 5.0f;
 
-    gHighPass = std::tan (pi * std::min (0.45f * sr, h) / sr);
-    gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
-    gPresence = std::tan (pi * presenceHz / sr);
-    gBell = std::tan (pi * bellHz / sr);
+    if (sr != tangentRate)
+    {
+        tangentRate = sr;
+        tangentHighPassHz = tangentLowPassHz = tangentBellHz = -1.0f;
+        gPresence = std::tan (pi * presenceHz / sr);
+        presenceStage.set (gPresence, presenceK);
+    }
 
-    highPass1.set (gHighPass, butterworthK1);
-    highPass2.set (gHighPass, butterworthK2);
-    lowPass1.set (gLowPass, butterworthK1);
-    lowPass2.set (gLowPass, butterworthK2);
-    presenceStage.set (gPresence, presenceK);
-    bellStage.set (gBell, bellK);
+    if (h != tangentHighPassHz)
+    {
+        tangentHighPassHz = h;
+        gHighPass = std::tan (pi * std::min (0.45f * sr, h) / sr);
+        highPass1.set (gHighPass, butterworthK1);
+        highPass2.set (gHighPass, butterworthK2);
+    }
+
+    if (lowPassHz != tangentLowPassHz)
+    {
+        tangentLowPassHz = lowPassHz;
+        gLowPass = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
+        lowPass1.set (gLowPass, butterworthK1);
+        lowPass2.set (gLowPass, butterworthK2);
+    }
+
+    if (bellHz != tangentBellHz)
+    {
+        tangentBellHz = bellHz;
+        gBell = std::tan (pi * bellHz / sr);
+        bellStage.set (gBell, bellK);
+    }
+
     takeOverDips();
+    updateLaneStages();
+}
+
+void Filter::updateLaneStages() noexcept
+{
+    const auto lanes = [] (const SvfCoefficients& c, float cut, int state)
+    {
+        return LaneStage { Lanes::expand (c.g), Lanes::expand (c.k), Lanes::expand (c.a), Lanes::expand (cut), state };
+    };
+
+    passStages = { lanes (highPass1, 0.0f, highPass1State), lanes (highPass2, 0.0f, highPass2State),
+                   lanes (lowPass1, 0.0f, lowPass1State), lanes (lowPass2, 0.0f, lowPass2State) };
+
+    // The cuts are the products the per-sample chain would form, in the same order.
+    int n = 0;
+    if (presenceOn())
+        cutStages[(size_t) n++] = lanes (presenceStage, 0.25f * presence * presenceK, presenceState);
+
+    if (bellOn())
+        cutStages[(size_t) n++] = lanes (bellStage, bell * bellK, bellState);
+
+    if (dipsOn())
+        for (int i = 0; i < numDips; ++i)
+            if (dipDepth[(size_t) i] > 0.0f)
+                cutStages[(size_t) n++] = lanes (dipStages[(size_t) i], dipDepth[(size_t) i] * dips * dipK, dip0State + 2 * i);
+
+    numCutStages = n;
 }
 
 void Filter::takeOverDips() noexcept
@@ -90,33 +136,102 @@ void Filter::publishDips (const std::array<float, numDips>& frequenciesHz, const
     dipHandOff.publish ({ frequenciesHz, cutsDb });
 }
 
-float Filter::process (int channel, float x) noexcept
+namespace
 {
-    jassert (channel >= 0 && channel < numChannels);
-    auto& s = states[(size_t) channel];
+    using Lanes = juce::dsp::SIMDRegister<float>;
 
-    float h = svfStep (x, highPass1, s[highPass1State], s[highPass1State + 1]).high;
-    h = svfStep (h, highPass2, s[highPass2State], s[highPass2State + 1]).high;
-    float y = svfStep (h, lowPass1, s[lowPass1State], s[lowPass1State + 1]).low;
-    y = svfStep (y, lowPass2, s[lowPass2State], s[lowPass2State + 1]).low;
-
-    if (presenceOn())
-        y -= 0.25f * presence * presenceK * svfStep (y, presenceStage, s[presenceState], s[presenceState + 1]).band;
-
-    if (bellOn())
-        y -= bell * bellK * svfStep (y, bellStage, s[bellState], s[bellState + 1]).band;
-
-    if (dipsOn())
+    /** svfStep on every lane: returns the band output, leaves the low one in `low`. */
+    inline Lanes svfLanes (Lanes x, Lanes g, Lanes a, Lanes& s1, Lanes& s2, Lanes& low) noexcept
     {
-        for (int i = 0; i < numDips; ++i)
-        {
-            const auto d = (size_t) i;
-            if (dipDepth[d] > 0.0f)
-                y -= dipDepth[d] * dips * dipK * svfStep (y, dipStages[d], s[(size_t) (dip0State + 2 * i)], s[(size_t) (dip0State + 2 * i + 1)]).band;
-        }
+        const Lanes two = Lanes::expand (2.0f);
+        const Lanes band = (g * (x - s2) + s1) * a;
+        low = s2 + g * band;
+        s1 = two * band - s1;
+        s2 = two * low - s2;
+        return band;
+    }
+}
+
+void Filter::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    jassert (numSamples >= 0 && numSamples <= maxSamplesPerCall);
+
+    switch (numCutStages)
+    {
+        case 0:  processLanes<0> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case 1:  processLanes<1> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case 2:  processLanes<2> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case 3:  processLanes<3> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case 4:  processLanes<4> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        case 5:  processLanes<5> (inLeft, inRight, outLeft, outRight, numSamples); break;
+        default: processLanes<maxCuts> (inLeft, inRight, outLeft, outRight, numSamples); break;
+    }
+}
+
+template <int numCuts>
+void Filter::processLanes (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    static_assert (numCuts <= maxCuts);
+    constexpr size_t width = Lanes::SIMDNumElements;
+    constexpr size_t numStages = 4 + (size_t) numCuts;
+
+    // Sample i of left and right side by side; the spare lanes stay at zero.
+    alignas (sizeof (Lanes)) float frames[maxSamplesPerCall * width] {};
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        frames[i * width] = inLeft[i];
+        frames[i * width + 1] = inRight != nullptr ? inRight[i] : 0.0f;
     }
 
-    return y;
+    std::array<LaneStage, numStages> stage;
+    std::array<Lanes, numStages> s1, s2;
+    for (size_t j = 0; j < numStages; ++j)
+    {
+        stage[j] = j < 4 ? passStages[j] : cutStages[j - 4];
+        s1[j] = states[(size_t) stage[j].state];
+        s2[j] = states[(size_t) stage[j].state + 1];
+    }
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        Lanes x = Lanes::fromRawArray (frames + i * width);
+        Lanes low;
+
+        for (size_t j = 0; j < 2; ++j)   // high-pass: x - k band - low
+        {
+            const auto& c = stage[j];
+            const Lanes band = svfLanes (x, c.g, c.a, s1[j], s2[j], low);
+            x = x - c.k * band - low;
+        }
+
+        for (size_t j = 2; j < 4; ++j)   // low-pass
+        {
+            const auto& c = stage[j];
+            svfLanes (x, c.g, c.a, s1[j], s2[j], low);
+            x = low;
+        }
+
+        for (size_t j = 4; j < numStages; ++j)   // dips: the band output's share taken off
+        {
+            const auto& c = stage[j];
+            x = x - c.cut * svfLanes (x, c.g, c.a, s1[j], s2[j], low);
+        }
+
+        x.copyToRawArray (frames + i * width);
+    }
+
+    for (size_t j = 0; j < numStages; ++j)
+    {
+        states[(size_t) stage[j].state] = s1[j];
+        states[(size_t) stage[j].state + 1] = s2[j];
+    }
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        outLeft[i] = frames[i * width];
+        if (inRight != nullptr)
+            outRight[i] = frames[i * width + 1];
+    }
 }
 
 } // namespace merok::prodfilter

@@ -41,7 +41,7 @@ TEST (BeatModule, neutralTargetsLeaveTheAudioBitForBitAndRunNoFilter)
     EXPECT_EQ (left, dryLeft);
     EXPECT_EQ (right, dryRight);
     EXPECT_FALSE (run.module.engaged());
-    EXPECT_EQ (run.module.filter().states[0][0], 0.0f);   // the chain never ran
+    EXPECT_EQ (run.module.filter().state (0, 0), 0.0f);   // the chain never ran
 }
 
 TEST (BeatModule, highPassAt200HzHasTheFourthOrderButterworthMagnitude)
@@ -221,7 +221,7 @@ TEST (BeatModule, monoBlocksAreProcessedOnChannelZeroAlone)
     run.run (left, none, run.asking ([] (ChunkTargets& t) { t.highPassHz = 400.0f; t.duckDepthDb = 6.0f; }));
 
     EXPECT_LT (rmsOf (left, left.size() / 2, left.size()), 0.05);
-    EXPECT_EQ (run.module.filter().states[1][0], 0.0f);
+    EXPECT_EQ (run.module.filter().state (1, 0), 0.0f);
     EXPECT_EQ (run.module.ducking().duckGainRight, 1.0f);
 }
 
