@@ -184,7 +184,9 @@ TEST (BeatReference, theFilterIsBitForBitAndTheDuckingWithin120dBOfThePlainChain
                     {
                         ASSERT_EQ (left[i], refLeft[i]) << "left, sample " << i;
                         if (! right.empty())
+                        {
                             ASSERT_EQ (right[i], refRight[i]) << "right, sample " << i;
+                        }
                     }
                     continue;
                 }
