@@ -8,6 +8,14 @@
 #include <cstring>
 #include <vector>
 
+namespace
+{
+    bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
+    }
+}
+
 TEST (SpectrumPowers, sameBitsAsTheOneByOneDefinitionForEveryLengthAndRange)
 {
     juce::Random random (11);
@@ -30,7 +38,7 @@ TEST (SpectrumPowers, sameBitsAsTheOneByOneDefinitionForEveryLengthAndRange)
 
         std::vector<float> powers ((size_t) numBins, -1.0f);
         EXPECT_EQ (merok::powersAndLargest (bins.data(), powers.data(), numBins), largest) << numBins;
-        EXPECT_EQ (std::memcmp (powers.data(), expected.data(), powers.size() * sizeof (float)), 0) << numBins;
+        EXPECT_TRUE (sameBits (powers, expected)) << numBins;
 
         if (numBins < 2)
             continue;
@@ -38,6 +46,6 @@ TEST (SpectrumPowers, sameBitsAsTheOneByOneDefinitionForEveryLengthAndRange)
         for (int k = from; k <= to; ++k)
             expected[(size_t) k] = std::sqrt (expected[(size_t) k]);
         merok::takeSquareRoots (powers.data(), from, to);
-        EXPECT_EQ (std::memcmp (powers.data(), expected.data(), powers.size() * sizeof (float)), 0) << numBins << " " << from << ".." << to;
+        EXPECT_TRUE (sameBits (powers, expected)) << numBins << " " << from << ".." << to;
     }
 }
