@@ -2,7 +2,7 @@
 #include "AbsurdSamples.h"
 #include "FrameFold.h"
 #include "HannWindow.h"
-#include "SpectrumPowers.h"
+#include "BinPowers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analysis/SpectrumPowers.h"
+#include "analysis/BinPowers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +16,7 @@ namespace
     }
 }
 
-TEST (SpectrumPowers, sameBitsAsTheOneByOneDefinitionForEveryLengthAndRange)
+TEST (BinPowers, sameBitsAsTheOneByOneDefinitionForEveryLengthAndRange)
 {
     juce::Random random (11);
     for (int numBins : { 0, 1, 7, 8, 9, 17, 2049, 4097 })
