@@ -11,23 +11,46 @@ namespace
             dest[i] = (char) ((value >> (8 * i)) & 0xff);
     }
 
+    /** The length of the well-formed UTF-8 sequence that starts `bytes`, or 0. Overlong forms,
+        surrogates and code points past U+10FFFF are not well-formed: JUCE decodes them into
+        other characters (an overlong 'r' in a tag was saved as a control character), and a
+        state must read back as it was saved. */
+    size_t wellFormedLength (const unsigned char* bytes, size_t available) noexcept
+    {
+        const auto lead = bytes[0];
+        if (lead < 0x80)
+            return 1;
+
+        const size_t length = lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+        if (length == 0 || length > available)
+            return 0;
+
+        // After these leads the second byte's range narrows: that rules out the rest.
+        const unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+        if (bytes[1] < low || bytes[1] > high)
+            return 0;
+
+        for (size_t i = 2; i < length; ++i)
+            if ((bytes[i] & 0xc0) != 0x80)
+                return 0;
+
+        return length;
+    }
+
     /** The text up to its first zero byte, each byte that starts no well-formed UTF-8 sequence
         replaced by U+FFFD: JUCE's strings must hold well-formed UTF-8 (its XML parser reads past
         the end of one that does not), and the rest of a damaged state is still worth loading. */
     juce::String textFromBytes (const char* bytes, size_t size)
     {
-        if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
-            return juce::String::fromUTF8 (bytes, (int) size);
-
+        const auto* text = reinterpret_cast<const unsigned char*> (bytes);
         juce::MemoryOutputStream repaired (size + 16);
-        for (size_t i = 0; i < size && bytes[i] != 0;)
-        {
-            const auto lead = (unsigned char) bytes[i];
-            const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
 
-            if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (bytes + i, (int) length))
+        for (size_t i = 0; i < size && text[i] != 0;)
+        {
+            if (const auto length = wellFormedLength (text + i, size - i); length > 0)
             {
-                repaired.write (bytes + i, length);
+                repaired.write (text + i, length);
                 i += length;
             }
             else
