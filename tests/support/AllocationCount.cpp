@@ -13,11 +13,18 @@
 // Released memory is filled with 0xdd before it goes back to malloc: a read after release then
 // sees those bytes instead of the old contents, and the test that made it fails.
 
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define ARDIX_THREAD_SANITIZER 1
+ #endif
+#endif
+
 namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
 
+   #if ! ARDIX_THREAD_SANITIZER
     void* allocate (std::size_t size, std::size_t alignment) noexcept
     {
         if (counting)
@@ -50,6 +57,7 @@ namespace
     }
 
     constexpr auto plain = alignof (std::max_align_t);
+   #endif
 }
 
 namespace ardix::test
@@ -58,12 +66,6 @@ AllocationCount::AllocationCount() { allocations = 0; counting = true; }
 AllocationCount::~AllocationCount() { counting = false; }
 int AllocationCount::count() const { return allocations; }
 } // namespace ardix::test
-
-#if defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define ARDIX_THREAD_SANITIZER 1
- #endif
-#endif
 
 #if ARDIX_THREAD_SANITIZER
 // ThreadSanitizer's runtime owns operator new and delete: under it, allocations are counted

@@ -63,7 +63,7 @@ namespace
 
             for (juce::int64 b = 0; b < blocks; ++b)
             {
-                std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b * blockSize * 1e6 / sampleRate)));
+                std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((double) (b * blockSize) * 1e6 / sampleRate)));
                 for (int i = 0; i < blockSize; ++i)
                 {
                     const double t = (double) (head.position + i) / sampleRate;
