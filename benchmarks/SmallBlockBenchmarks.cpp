@@ -3,14 +3,15 @@
 // Every block is timed on its own with the thread's CPU clock. Counters, in microseconds:
 // mean_us, p999_us (99.9th percentile), max_first_s_us (longest block of the first second, while
 // everything is touched for the first time) and max_after_us (longest block after it). The
-// budget of one block is 1333 us.
+// budget of one block is 1333 us. The same runs at 512 samples tell the cost that every block
+// pays whatever its length from the cost of each sample: mean_per_sample_ns at both sizes.
 // The same clock also times, after every block, a copy of the block (a few hundred nanoseconds of
 // work): idle_mean_us is what the clock itself adds to each figure, and idle_p999_us and
 // idle_max_after_us are the stalls the machine alone causes (interrupts, other processes evicting
 // the caches), against which the processor's own spikes are read.
-// With ARDIX_BLOCK_TIMES=PATH set, every block's time and the copy's after it go to PATH.plain and
-// PATH.engaged (block index, us, copy us, page faults taken in the block), to tell periodic work
-// and pages touched late from the machine's stalls.
+// With ARDIX_BLOCK_TIMES=PATH set, every block's time and the copy's after it go to PATH.plain.64,
+// PATH.engaged.64 and the same at 512 (block index, us, copy us, page faults taken in the
+// block), to tell periodic work and pages touched late from the machine's stalls.
 
 #include "Controller.h"
 #include "DemoSignal.h"
@@ -33,8 +34,6 @@
 namespace
 {
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 64;
-    constexpr int blocksPerSecond = (int) (rate / blockSize);
 
     double threadMicroseconds()
     {
@@ -70,6 +69,8 @@ namespace
 
     void timeSmallBlocks (benchmark::State& state, bool engaged)
     {
+        const auto blockSize = (int) state.range (0);
+        const auto blocksPerSecond = (int) (rate / blockSize);
         {
             juce::ScopedJuceInitialiser_GUI juce;
             merok::KeyProcessor processor;
@@ -125,7 +126,7 @@ namespace
                 }
             }
 
-            const auto report = [&state] (std::vector<double>& figures, const std::string& prefix)
+            const auto report = [&state, blocksPerSecond] (std::vector<double>& figures, const std::string& prefix)
             {
                 double sum = 0.0;
                 for (auto m : figures)
@@ -139,13 +140,14 @@ namespace
             };
             if (const char* dump = std::getenv ("ARDIX_BLOCK_TIMES"))
             {
-                std::FILE* f = std::fopen ((std::string (dump) + (engaged ? ".engaged" : ".plain")).c_str(), "w");
+                std::FILE* f = std::fopen ((std::string (dump) + (engaged ? ".engaged." : ".plain.") + std::to_string (blockSize)).c_str(), "w");
                 for (size_t i = 0; i < micros.size(); ++i)
                     std::fprintf (f, "%zu %.3f %.3f %ld\n", i, micros[i], idle[i], faults[i]);
                 std::fclose (f);
             }
             report (micros, "");
             report (idle, "idle_");
+            state.counters["mean_per_sample_ns"] = state.counters["mean_us"] * 1000.0 / blockSize;
 
             if (controller)
                 controller->detach();
@@ -155,5 +157,5 @@ namespace
 
 static void processorSmallBlocks (benchmark::State& state) { timeSmallBlocks (state, false); }
 static void processorSmallBlocksBeatEngaged (benchmark::State& state) { timeSmallBlocks (state, true); }
-BENCHMARK (processorSmallBlocks)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (processorSmallBlocksBeatEngaged)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorSmallBlocks)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorSmallBlocksBeatEngaged)->Arg (64)->Arg (512)->Iterations (1)->Unit (benchmark::kMillisecond);
