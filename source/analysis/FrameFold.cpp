@@ -61,12 +61,32 @@ SearchBand searchBand (double sampleRate) noexcept
              std::min (lastBin, (int) (4200.0 * fftSize / sampleRate)) };   // keeping an upper neighbour
 }
 
-FrameFold foldSpectrum (const float* magnitudes, double sampleRate) noexcept
+namespace
 {
-    return foldSpectrum (magnitudes, *std::max_element (magnitudes, magnitudes + lastBin + 1), sampleRate);
+    constexpr float halfOctave = 1.4142135f;
+    constexpr float standingClear = 3.0f;   // times the neighbourhood's mean magnitude
+
+    /** The bins of the octave centred on bin j: from <= bin < to. */
+    SearchBand neighbourhood (int j) noexcept
+    {
+        const int from = (int) ((float) j / halfOctave);
+        const int to = std::min (lastBin + 1, (int) std::ceil ((float) j * halfOctave) + 1);
+        return { from, std::max (to, from + 1) };
+    }
 }
 
-FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRate) noexcept
+SearchBand foldedBins (double sampleRate) noexcept
+{
+    const auto band = searchBand (sampleRate);
+    return { neighbourhood (band.lo).lo, neighbourhood (band.hi - 1).hi - 1 };
+}
+
+FrameFold foldSpectrum (const float* magnitudes, double sampleRate, float tuningCents) noexcept
+{
+    return foldSpectrum (magnitudes, *std::max_element (magnitudes, magnitudes + lastBin + 1), sampleRate, tuningCents);
+}
+
+FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRate, float tuningCents) noexcept
 {
     FrameFold fold;
 
@@ -76,9 +96,17 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
     const auto [lo, hi] = searchBand (sampleRate);
     const float threshold = 0.04f * peakMax;
     const float binHz = (float) sampleRate / (float) fftSize;
+    const float tuningSemitones = tuningCents / 100.0f;
 
     std::array<Peak, lastBin> peaks;
     int numPeaks = 0;
+
+    // Running sums of the magnitudes, for the mean of any peak's neighbourhood.
+    const auto folded = foldedBins (sampleRate);
+    std::array<double, lastBin + 2> sums;
+    sums[(size_t) folded.lo] = 0.0;
+    for (int k = folded.lo; k <= folded.hi; ++k)
+        sums[(size_t) k + 1] = sums[(size_t) k] + magnitudes[k];
 
     for (int j = lo; j < hi; ++j)
     {
@@ -97,7 +125,14 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
         fold.tuningRe += weight * std::cos (twoPi * deviation);
         fold.tuningIm += weight * std::sin (twoPi * deviation);
 
-        peaks[(size_t) numPeaks++] = { frequency, a, weight, ((int) nearest % 12 + 12) % 12 };
+        const int noteInTune = (int) std::round (note - tuningSemitones);
+        peaks[(size_t) numPeaks++] = { frequency, a, weight, (noteInTune % 12 + 12) % 12 };
+
+        const auto around = neighbourhood (j);
+        const auto meanAround = (sums[(size_t) around.hi] - sums[(size_t) around.lo]) / (double) (around.hi - around.lo);
+        fold.peakWeight += weight;
+        if ((double) a > standingClear * meanAround)
+            fold.tonalWeight += weight;
     }
 
     for (int i = 0; i < numPeaks; ++i)

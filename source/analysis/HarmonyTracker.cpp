@@ -49,6 +49,7 @@ void HarmonyTracker::prepare (double newSampleRate)
     frameIsClean = true;
 
     slowChroma.fill (0.0f);
+    slowPeakWeight = slowTonalWeight = 0.0f;
     tuningRe = tuningIm = 0.0;
     decision.reset();
     key = {};
@@ -176,10 +177,10 @@ void HarmonyTracker::analyseFrame()
         // The largest magnitude comes from the largest power; only the search band needs the
         // magnitudes themselves (the bins outside it keep their powers and are not read).
         const float maxPower = powersAndLargest (bins, magnitudes.data(), (int) magnitudes.size());
-        const auto band = searchBand (sampleRate);
-        takeSquareRoots (magnitudes.data(), band.lo - 1, band.hi);
+        const auto folded = foldedBins (sampleRate);
+        takeSquareRoots (magnitudes.data(), folded.lo, folded.hi);
 
-        fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate);
+        fold = foldSpectrum (magnitudes.data(), std::sqrt (maxPower), sampleRate, tuningCents);
     }
 
     const float hop = (float) hopSize / (float) sampleRate;
@@ -193,11 +194,13 @@ void HarmonyTracker::analyseFrame()
 
     for (size_t i = 0; i < 12; ++i)
         slowChroma[i] = slowCoef * slowChroma[i] + (1.0f - slowCoef) * fold.chroma[i];
+    slowPeakWeight = slowCoef * slowPeakWeight + (1.0f - slowCoef) * fold.peakWeight;
+    slowTonalWeight = slowCoef * slowTonalWeight + (1.0f - slowCoef) * fold.tonalWeight;
 
     decision.addFrame (fold.chroma, hop);
 
     if (++sliceCount % 4 == 0)
-        key = decision.decide (slowChroma, key, 4.0f * hop);
+        key = decision.decide (slowChroma, tonalShare(), key, 4.0f * hop);
 }
 
 } // namespace merok

@@ -80,6 +80,8 @@ private:
     Snapshot collected;   // the audio thread's copy of the results
 
     std::array<float, 12> slowChroma {};
+    float slowPeakWeight = 0.0f, slowTonalWeight = 0.0f;   // smoothed as the chroma
+    float tonalShare() const noexcept { return slowPeakWeight > 0.0f ? slowTonalWeight / slowPeakWeight : 0.0f; }
     double tuningRe = 0.0, tuningIm = 0.0;
     KeyDecision decision;
     KeyEstimate key;

@@ -9,7 +9,6 @@ namespace merok
 namespace
 {
     constexpr float recentSeconds = 4.0f;
-    constexpr float flatChroma = 0.25f;
     constexpr float openingLength = 2.0f;
     constexpr float leadAllowance = 0.25f;    // correlation a challenger must exceed the shown key by
     constexpr float leadToSwitch = 1.5f;      // correlation x seconds beyond the allowance
@@ -29,29 +28,13 @@ void KeyDecision::addFrame (const std::array<float, 12>& frameChroma, float hopS
     }
 }
 
-float KeyDecision::flatness (const std::array<float, 12>& chroma) noexcept
-{
-    float sum = 0.0f, sumSquares = 0.0f;
-    for (auto v : chroma)
-    {
-        sum += v;
-        sumSquares += v * v;
-    }
-
-    const float mean = sum / 12.0f;
-    if (mean <= 0.0f)
-        return 0.0f;
-
-    return std::sqrt (std::max (0.0f, sumSquares / 12.0f - mean * mean)) / mean;
-}
-
-KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, KeyEstimate previous, float elapsedSeconds) noexcept
+KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, float tonalShare, KeyEstimate previous, float elapsedSeconds) noexcept
 {
     float total = 0.0f;
     for (auto v : smoothedChroma)
         total += v;
 
-    if (total <= 1e-9f || flatness (smoothedChroma) <= flatChroma)
+    if (total <= 1e-9f || ! (tonalShare >= leastTonalShare))
         return { previous.tonic, previous.minor, 0.0f };
 
     const auto smoothed = keyScores (smoothedChroma);

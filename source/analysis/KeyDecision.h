@@ -11,8 +11,9 @@ namespace merok
 
     The key is published every half second, so it must hold still through a piece, ignore
     noise, and still follow the music into another key:
-    - noise: while the smoothed chroma is nearly flat (its standard deviation at most a quarter
-      of its mean) no key is shown; music stays well above that after its first second;
+    - noise: while less than 1.5 % of the smoothed peak weight stands clear of its neighbourhood
+      no key is shown (noise stays under 0.6 %, the densest distorted mix seen over 3.7 %); the
+      chroma's shape cannot tell them apart: a dense mix's chroma is nearly as flat as noise's;
     - the opening: for the first 2 s of music the best key of the smoothed chroma is shown
       (music mostly opens on its tonic);
     - then it holds: another key takes over only once it has out-scored the shown one on the
@@ -31,11 +32,13 @@ public:
     /** Every analysed frame, with the frame's chroma and the hop in seconds. */
     void addFrame (const std::array<float, 12>& frameChroma, float hopSeconds) noexcept;
 
-    /** Every key search, with the smoothed chroma and the seconds since the last search. */
-    KeyEstimate decide (const std::array<float, 12>& smoothedChroma, KeyEstimate previous, float elapsedSeconds) noexcept;
+    /** Every key search, with the smoothed chroma, the share of the smoothed peak weight that
+        stands clear of its neighbourhood (FrameFold::tonalWeight over peakWeight) and the seconds
+        since the last search. */
+    KeyEstimate decide (const std::array<float, 12>& smoothedChroma, float tonalShare, KeyEstimate previous, float elapsedSeconds) noexcept;
 
-    /** Standard deviation over mean of a chroma (0 when it is empty). */
-    static float flatness (const std::array<float, 12>& chroma) noexcept;
+    /** Below this share of tonal peak weight the sound is taken for noise. */
+    static constexpr float leastTonalShare = 0.015f;
 
 private:
     void switchTo (int keyCode) noexcept;

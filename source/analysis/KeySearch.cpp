@@ -61,7 +61,7 @@ int bestKey (const KeyScores& scores) noexcept
 
 float confidenceOf (float correlation) noexcept
 {
-    return std::clamp ((correlation - 0.3f) * 2.0f, 0.0f, 1.0f);
+    return std::clamp ((correlation - 0.1f) / 0.7f, 0.0f, 1.0f);
 }
 
 } // namespace merok

@@ -24,7 +24,9 @@ KeyScores keyScores (const std::array<float, 12>& chroma) noexcept;
 /** The key code with the highest score; ties keep the earlier trial (C major, C minor, C# major, ...). */
 int bestKey (const KeyScores& scores) noexcept;
 
-/** Confidence of a correlation: 0 at 0.3 or less, 1 at 0.8 or more. */
+/** Confidence of a correlation: 0 at 0.1 or less, 1 at 0.8 or more. A dense or ambiguous
+    recording correlates at 0.2 to 0.4 with its key while it plainly has one; noise is told
+    apart by how tonal its peaks are, not by a low correlation. */
 float confidenceOf (float correlation) noexcept;
 
 } // namespace merok

@@ -49,18 +49,55 @@ TEST (FrameFold, quietFrameContributesNothing)
     EXPECT_EQ (fold.tuningIm, 0.0);
 }
 
+namespace
+{
+    /** One frame of a signal through the tracker's own window and FFT scale. */
+    std::vector<float> magnitudesOf (const std::vector<float>& signal)
+    {
+        juce::dsp::FFT fft (13);
+        std::vector<float> data (16384, 0.0f), m (4097);
+        for (size_t n = 0; n < 8192; ++n)
+            data[n] = signal[n] * (0.5f - 0.5f * std::cos ((float) n * 6.2831855f / 8192.0f));
+        fft.performRealOnlyForwardTransform (data.data(), true);
+        for (size_t k = 0; k < m.size(); ++k)
+            m[k] = std::hypot (data[2 * k], data[2 * k + 1]);
+        return m;
+    }
+
+    int strongestPitchClass (const merok::FrameFold& fold)
+    {
+        return (int) (std::max_element (fold.chroma.begin(), fold.chroma.end()) - fold.chroma.begin());
+    }
+}
+
+TEST (FrameFold, notesFoldIntoThePitchClassesOfTheMusicsOwnTuning)
+{
+    // An A played 55 cents sharp is an A in a band tuned 45 cents sharp, a B flat at A = 440 Hz.
+    const auto m = magnitudesOf (tones ({ { 440.0 * std::pow (2.0, 55.0 / 1200.0), 0.5f } }, 8192.0 / 44100.0));
+    struct Case { float tuningCents; int pitchClass; };
+    for (const auto& c : { Case { 0.0f, 10 }, Case { 45.0f, 9 }, Case { -45.0f, 10 } })
+        EXPECT_EQ (strongestPitchClass (merok::foldSpectrum (m.data(), 44100.0, c.tuningCents)), c.pitchClass) << c.tuningCents << " cents";
+}
+
+TEST (FrameFold, notesStandClearOfTheirNeighbourhoodAndNoiseDoesNot)
+{
+    const auto chord = magnitudesOf (tones ({ { 261.63, 0.3f }, { 329.63, 0.3f }, { 392.0, 0.3f } }, 8192.0 / 44100.0));
+    const auto chordFold = merok::foldSpectrum (chord.data(), 44100.0);
+    EXPECT_GT (chordFold.peakWeight, 0.0f);
+    EXPECT_FLOAT_EQ (chordFold.tonalWeight, chordFold.peakWeight);
+
+    for (bool pink : { false, true })
+    {
+        const auto noise = magnitudesOf (ardix::test::noise (pink, 8192.0 / 44100.0, 0.1f, 7));
+        const auto noiseFold = merok::foldSpectrum (noise.data(), 44100.0);
+        EXPECT_GT (noiseFold.peakWeight, 1.0f) << (pink ? "pink" : "white");
+        EXPECT_LT (noiseFold.tonalWeight, 0.015f * noiseFold.peakWeight) << (pink ? "pink" : "white");
+    }
+}
+
 TEST (FrameFold, sineAtAFoldsIntoPitchClass9Only)
 {
-    // A real spectrum: one frame of a 440 Hz sine through the tracker's own window and FFT scale.
-    const auto signal = tones ({ { 440.0, 0.5f } }, 8192.0 / 44100.0);
-    juce::dsp::FFT fft (13);
-    std::vector<float> data (16384, 0.0f), m (4097);
-    for (size_t n = 0; n < 8192; ++n)
-        data[n] = signal[n] * (0.5f - 0.5f * std::cos ((float) n * 6.2831855f / 8192.0f));
-    fft.performRealOnlyForwardTransform (data.data(), true);
-    for (size_t k = 0; k < m.size(); ++k)
-        m[k] = std::hypot (data[2 * k], data[2 * k + 1]);
-
+    const auto m = magnitudesOf (tones ({ { 440.0, 0.5f } }, 8192.0 / 44100.0));
     const auto fold = merok::foldSpectrum (m.data(), 44100.0);
     for (size_t p = 0; p < 12; ++p)
         EXPECT_EQ (fold.chroma[p] > 0.0f, p == 9) << "pitch class " << p;

@@ -60,7 +60,7 @@ namespace
                 smoothed[i] = coef * smoothed[i] + (1.0f - coef) * frameChroma[i];
             decision.addFrame (frameChroma, hop);
             if (frame % 4 == 0)
-                key = decision.decide (smoothed, key, 4.0f * hop);
+                key = decision.decide (smoothed, 1.0f, key, 4.0f * hop);
         }
         return key.confidence > 0.05f ? key.tonic + (key.minor ? 12 : 0) : -1;
     }
@@ -87,15 +87,19 @@ TEST (KeyDecision, aFinalChordDoesNotMoveTheKeyButAnotherKeyTakesOver)
     }
 }
 
-TEST (KeyDecision, aFlatChromaShowsNoKey)
+TEST (KeyDecision, soundWhosePeaksDoNotStandClearShowsNoKeyWhateverItsChroma)
 {
-    std::array<float, 12> flatish;
-    for (size_t i = 0; i < 12; ++i)
-        flatish[i] = 1.0f + 0.2f * (float) (i % 3);   // deviation over mean about 0.15
-    ASSERT_LT (merok::KeyDecision::flatness (flatish), 0.25f);
-
-    merok::KeyDecision decision;
-    const auto key = decision.decide (flatish, { 4, false, 0.9f }, 0.2f);
-    EXPECT_EQ (key.confidence, 0.0f);
-    EXPECT_EQ (key.tonic, 4);
+    // The chroma of a clear C major key: a key when its peaks are tonal, none when they are not.
+    const auto chroma = chromaOfKey (0);
+    struct Case { float tonalShare; bool shown; };
+    for (const auto& c : { Case { 1.0f, true }, Case { 0.02f, true }, Case { 0.01f, false }, Case { 0.0f, false } })
+    {
+        merok::KeyDecision decision;
+        const auto key = decision.decide (chroma, c.tonalShare, { 4, false, 0.9f }, 0.2f);
+        EXPECT_EQ (key.confidence > 0.05f, c.shown) << "tonal share " << c.tonalShare;
+        if (! c.shown)
+        {
+            EXPECT_EQ (key.tonic, 4) << "the key is kept while none is shown";
+        }
+    }
 }

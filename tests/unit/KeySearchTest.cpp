@@ -11,7 +11,7 @@ TEST (KeySearch, tiesKeepTheEarlierTrialAndAnEmptyChromaKeepsTheKeyWithNoConfide
 
     std::array<float, 12> empty {};
     merok::KeyDecision decision;
-    const auto kept = decision.decide (empty, { 5, true, 0.7f }, 0.2f);
+    const auto kept = decision.decide (empty, 1.0f, { 5, true, 0.7f }, 0.2f);
     EXPECT_EQ (kept.tonic, 5);
     EXPECT_TRUE (kept.minor);
     EXPECT_EQ (kept.confidence, 0.0f);
