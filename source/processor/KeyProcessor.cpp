@@ -74,8 +74,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         setLinkName (saved);
 
     // The entry is claimed once; anew only if another instance took it over meanwhile.
-    if (heldLinkSlot() < 0)
-        claimLinkSlot();
+    claimLinkSlot();
 
     if (getLinkName().isEmpty())
         setLinkName (productWord() + " " + juce::String (linkSlot() + 1));

@@ -70,8 +70,11 @@ void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
 
 void ProcessorBase::claimLinkSlot()
 {
+    // Checked under the lock: the timer may have claimed one meanwhile, and a second claim would
+    // take a second entry.
     const std::lock_guard<std::mutex> guard (claiming);
-    claimedSlot.store (link::claimSlot (linkToken));
+    if (heldLinkSlot() < 0)
+        claimedSlot.store (link::claimSlot (linkToken));
 }
 
 int ProcessorBase::reclaimLinkSlot()

@@ -99,7 +99,8 @@ public:
 
 protected:
     Transport transport;
-    /** Claims a registry entry for this instance (its name is published by the caller).
+    /** Claims a registry entry for this instance unless it holds one (its name is published by
+        the caller).
         [host or message thread: prepare and the timer; never the audio thread] */
     void claimLinkSlot();
 
