@@ -36,20 +36,23 @@ inline bool allWithin (const float* samples, int n, float limit) noexcept
 /** NaN and infinities are no signal: they become silence, in place, so that one such sample from
     upstream neither reaches the output nor sticks for good in a filter or a meter. Finite samples,
     however large, are left bit for bit. [audio thread, wait-free] */
+inline void silenceNonFiniteSamples (float* x, int n) noexcept
+{
+    if (allWithin (x, n, std::numeric_limits<float>::max()))   // false for NaN and inf
+        return;
+
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            x[i] = 0.0f;
+}
+
 inline void silenceNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
 {
     const int n = block.getNumSamples();
 
     for (int ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        if (allWithin (block.getReadPointer (ch), n, std::numeric_limits<float>::max()))   // false for NaN and inf
-            continue;
-
-        float* x = block.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (x[i]))
-                x[i] = 0.0f;
-    }
+        if (! allWithin (block.getReadPointer (ch), n, std::numeric_limits<float>::max()))
+            silenceNonFiniteSamples (block.getWritePointer (ch), n);
 }
 
 /** What the analysis hears is held within +-sampleCeiling (NaN as silence): a finite but absurd
@@ -63,6 +66,18 @@ inline void limitForAnalysis (float* samples, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         samples[i] = limitedForAnalysis (samples[i]);
+}
+
+/** Holds a stretch within +-sampleCeiling in place, NaN as silence, after one test of the whole
+    stretch: a filter fed a finite but absurd sample (3.4e38) overflows its states. Returns
+    whether a sample had to be changed. [audio thread, wait-free] */
+inline bool boundAbsurdSamples (float* samples, int n) noexcept
+{
+    if (allWithin (samples, n, sampleCeiling))
+        return false;
+
+    limitForAnalysis (samples, n);
+    return true;
 }
 
 } // namespace merok

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace merok
 {
 
@@ -18,6 +20,7 @@ struct Biquad
     }
 
     void clear() noexcept { s1 = s2 = 0.0; }
+    bool isFinite() const noexcept { return std::isfinite (s1) && std::isfinite (s2); }
 };
 
 /** The two stages of the BS.1770 K-weighting (the shelving pre-filter, then the high-pass),
@@ -38,6 +41,14 @@ struct KWeighting
     }
 
     double process (double x) noexcept { return highPass.process (shelf.process (x)); }
+
+    void clear() noexcept
+    {
+        shelf.clear();
+        highPass.clear();
+    }
+
+    bool isFinite() const noexcept { return shelf.isFinite() && highPass.isFinite(); }
 };
 
 } // namespace merok

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AbsurdSamples.h"
 #include "KWeighting.h"
 #include "link/ProductionLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace merok
@@ -13,7 +15,8 @@ namespace merok
     cell's samples of the summed squares of both K-weighted channels (BS.1770 loudness is
     -0.691 + 10 log10 of it). Only cells met with 257 samples or more are published: the partial
     cells around a start, a stop or a jump are dropped. While the host is stopped the meter runs
-    under cell -1 and publishes nothing.
+    under cell -1 and publishes nothing. Samples beyond +-sampleCeiling are metered as that
+    ceiling, so a published power is always finite and bounded.
 
     Threads: prepare [host thread, not during process]; process [audio thread, wait-free]. */
 class LoudnessMeter
@@ -38,6 +41,10 @@ public:
     void process (const float* leftIn, const float* rightIn, int n, bool playing, std::int64_t timeInSamples,
                   Publish&& publish) noexcept
     {
+        // What the filters hear is held within +96 dBFS, as the analysis hears it: two samples of
+        // 3.4e38 would otherwise publish cells of infinite power. One test of the block decides.
+        const bool bounded = allWithin (leftIn, n, sampleCeiling) && allWithin (rightIn, n, sampleCeiling);
+
         // In runs of samples that share a cell: the filters then run without a test per sample.
         for (int i = 0; i < n;)
         {
@@ -60,9 +67,19 @@ public:
                 count = 0;
             }
 
-            sumSquares = weightedSumOfSquares (leftIn + i, rightIn + i, run, sumSquares);
+            sumSquares = bounded ? weightedSumOfSquares<false> (leftIn + i, rightIn + i, run, sumSquares)
+                                 : weightedSumOfSquares<true> (leftIn + i, rightIn + i, run, sumSquares);
             count += run;
             i += run;
+        }
+
+        // Only a fault could get here; the meter must not read NaN for the rest of its life.
+        if (! (left.isFinite() && right.isFinite() && std::isfinite (sumSquares)))
+        {
+            left.clear();
+            right.clear();
+            sumSquares = 0.0;
+            count = 0;   // the cell under way is lost
         }
     }
 
@@ -70,14 +87,16 @@ public:
     float lastPower = 0.0f;
 
 private:
-    /** Runs the filters over n samples and adds the squares of both outputs, one sample after the other, to `sum`. */
+    /** Runs the filters over n samples and adds the squares of both outputs, one sample after the
+        other, to `sum`; `limit` holds each sample within +-sampleCeiling first. */
+    template <bool limit>
     double weightedSumOfSquares (const float* leftIn, const float* rightIn, int n, double sum) noexcept
     {
         auto l = left, r = right;   // in registers for the run
         for (int i = 0; i < n; ++i)
         {
-            const double kL = l.process (leftIn[i]);
-            const double kR = r.process (rightIn[i]);
+            const double kL = l.process (limit ? limitedForAnalysis (leftIn[i]) : leftIn[i]);
+            const double kR = r.process (limit ? limitedForAnalysis (rightIn[i]) : rightIn[i]);
             sum += kL * kL + kR * kR;
         }
         left = l;

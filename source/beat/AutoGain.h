@@ -30,6 +30,8 @@ struct AutoGain
         gain = 1.0f;
     }
 
+    bool isFinite() const noexcept { return std::isfinite (inPeak) && std::isfinite (outPeak) && std::isfinite (gain); }
+
     /** Takes one sample's largest |input| and |filtered| value of the channels; returns the
         clip threshold (the input's decaying peak) and moves `gain`. */
     float advance (float inAbs, float outAbs) noexcept

@@ -1,5 +1,7 @@
 #include "BeatModule.h"
 
+#include "analysis/AbsurdSamples.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,6 +96,27 @@ void BeatModule::glideAndCountIdle (bool targetsNeutral) noexcept
 }
 
 void BeatModule::filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept
+{
+    // What the chain hears is held within +96 dBFS: a finite but absurd sample (3.4e38) would
+    // overflow the filter states, and the chain would sound NaN until it is disengaged.
+    boundAbsurdSamples (left, length);
+    if (right != nullptr)
+        boundAbsurdSamples (right, length);
+
+    runChain (left, right, length, targetsNeutral);
+
+    // Whatever still left the chain's states non-finite must not stay in them for good.
+    if (! chain.statesAreFinite() || ! autoGain.isFinite())
+    {
+        chain.resetToRest();
+        autoGain.reset();
+        silenceNonFiniteSamples (left, length);
+        if (right != nullptr)
+            silenceNonFiniteSamples (right, length);
+    }
+}
+
+void BeatModule::runChain (float* left, float* right, int length, bool targetsNeutral) noexcept
 {
     float filteredLeft[Filter::maxSamplesPerCall], filteredRight[Filter::maxSamplesPerCall];
 

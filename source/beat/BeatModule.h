@@ -95,6 +95,7 @@ private:
 
     void processChunk (const BeatBlock& block, int offset, int length, const ChunkTargets& targets, BeatDose& dose) noexcept;
     void filterChunk (float* left, float* right, int length, bool targetsNeutral) noexcept;
+    void runChain (float* left, float* right, int length, bool targetsNeutral) noexcept;
     void glideAndCountIdle (bool targetsNeutral) noexcept;
 
     /** A corner's glide on a log scale: exp (log target + (log value - log target) f). It keeps

@@ -47,6 +47,15 @@ void Filter::resetToRest() noexcept
     update();
 }
 
+bool Filter::statesAreFinite() const noexcept
+{
+    float sum = 0.0f;   // 0 unless a word is infinite or NaN: x * 0 is NaN for those
+    for (const auto& s : states)
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+            sum += s.get (channel) * 0.0f;
+    return sum == 0.0f;
+}
+
 void Filter::update() noexcept
 {
     const auto sr = (float) sampleRate;

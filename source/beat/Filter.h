@@ -74,6 +74,9 @@ public:
     static constexpr int numStates = 20;
     float state (int channel, int index) const noexcept { return states[(size_t) index].get ((size_t) channel); }
 
+    /** Whether every state word of both channels is a finite number. */
+    bool statesAreFinite() const noexcept;
+
 private:
     using Lanes = juce::dsp::SIMDRegister<float>;   // lane 0 left, lane 1 right
 

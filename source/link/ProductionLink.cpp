@@ -138,8 +138,12 @@ void writePowerCell (int slot, juce::int64 token, juce::int64 cell, float power)
 std::optional<Settings> readSettings (int slot, juce::int64 cell) noexcept
 {
     const auto* entry = entryAt (slot);
-    if (entry == nullptr || entry->controller.load() == 0
-        || ageMs (nowMs(), entry->controllerHeartbeat.load()) > controllerTimeoutMs)
+    if (entry == nullptr || entry->controller.load() == 0)
+        return std::nullopt;
+
+    // A heartbeat more than 1.5 s ahead of now is no proof of life either.
+    const auto age = ageMs (nowMs(), entry->controllerHeartbeat.load());
+    if (age > controllerTimeoutMs || age < -controllerTimeoutMs)
         return std::nullopt;
 
     for (std::int64_t c = cell; c >= std::max<std::int64_t> (0, cell - settingsLookBack); --c)

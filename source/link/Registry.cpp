@@ -3,6 +3,7 @@
 #include "WallClock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -55,7 +56,7 @@ int claimSlot (juce::int64 token)
         if (observed == token)
             return i;
 
-        if (observed != 0 && ageMs (now, entry.heartbeat.load()) < staleAfterMs)
+        if (observed != 0 && heartbeatIsLive (ageMs (now, entry.heartbeat.load())))
             continue;
 
         // Beat before taking the owner word: a claimer that sees our token must not see the
@@ -77,18 +78,39 @@ int claimSlot (juce::int64 token)
     return -1;
 }
 
+std::array<char, nameBytes> nameField (const juce::String& name) noexcept
+{
+    std::array<char, nameBytes> field {};
+    std::size_t used = 0;
+    auto text = name.getCharPointer();
+
+    for (int count = 0; count < maxNameCharacters && ! text.isEmpty(); ++count)
+    {
+        auto c = text.getAndAdvance();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            c = ' ';        // a tab or a line break would break a sibling's menu line
+        else if ((c >= 0xd800 && c < 0xe000) || c > 0x10ffff)
+            c = 0xfffd;     // no character at all: its bytes are no UTF-8
+
+        char bytes[4];
+        const auto length = juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        juce::CharPointer_UTF8 (bytes).write (c);
+        if (used + length > (std::size_t) maxNameBytes)
+            break;          // never half a character
+        std::memcpy (field.data() + used, bytes, length);
+        used += length;
+    }
+    return field;
+}
+
 void setName (int slot, const juce::String& name, int kind)
 {
     auto* entry = entryAt (slot);
     if (entry == nullptr)
         return;
 
-    // The cut string owns the UTF-8 bytes: it must outlive every read of them.
-    const auto cut = name.substring (0, maxNameCharacters);
-    const auto utf8 = cut.toUTF8();
-    const auto bytes = std::min<std::size_t> (utf8.sizeInBytes() - 1, maxNameBytes);
-    std::memset (entry->name, 0, sizeof (entry->name));
-    std::memcpy (entry->name, utf8.getAddress(), bytes);
+    const auto field = nameField (name);
+    std::memcpy (entry->name, field.data(), sizeof (entry->name));
     entry->kind.store (kind);
 }
 
@@ -111,7 +133,7 @@ int findByName (const juce::String& name, int excludeSlot)
     {
         const auto& entry = block->entries[i];
 
-        if (i != excludeSlot && entry.owner.load() != 0 && ageMs (now, entry.heartbeat.load()) < staleAfterMs
+        if (i != excludeSlot && entry.owner.load() != 0 && heartbeatIsLive (ageMs (now, entry.heartbeat.load()))
             && std::strncmp (entry.name, wanted, nameBytes) == 0)
             return i;
     }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 /** The link-name registry: each running plug-in of the suite owns at most one of its 24 entries
     and publishes there its track's name, a heartbeat, a peak envelope along the host timeline
     and, for this plug-in, the key. Sibling plug-ins list the live entries.
@@ -18,11 +20,25 @@
 namespace merok::link
 {
 
+/** Whether an entry whose heartbeat is `age` ms old is live: younger than 3 s, and not more
+    than 3 s ahead of now either, or a heartbeat that a wrong clock or another process put in the
+    future would keep the entry live for ever. [any thread] */
+constexpr bool heartbeatIsLive (std::int64_t age) noexcept
+{
+    return age < staleAfterMs && age >= -staleAfterMs;
+}
+
 /** Takes the first entry that is free or whose heartbeat is 3 s old, and resets its fields;
     returns the entry already owned by `token` if there is one. -1 when all 24 are live. */
 int claimSlot (juce::int64 token);
 
-/** Writes the first 40 characters of `name` in UTF-8 (at most 63 bytes), then `kind`. */
+/** The 64 name bytes as the registry holds `name`: its first 40 characters in UTF-8, cut
+    after the last whole character within 63 bytes, zero-padded. Sibling plug-ins show names in
+    their menus: control characters become spaces, and lone surrogates or code points past
+    U+10FFFF (which have no UTF-8 form) become U+FFFD. */
+std::array<char, nameBytes> nameField (const juce::String& name) noexcept;
+
+/** Writes nameField (name), then `kind`. */
 void setName (int slot, const juce::String& name, int kind);
 
 /** The lowest live entry other than `excludeSlot` whose name is `name`, or -1. */

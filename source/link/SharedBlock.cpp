@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -42,6 +43,34 @@ namespace
             std::this_thread::sleep_for (pollInterval);
         }
         return true;
+    }
+
+    // One record per block of the suite, written once by the mapping, read by the reports.
+    struct RefusalRecord
+    {
+        std::atomic<int> why { (int) Refusal::none };
+        std::atomic<long long> ownerUid { -1 };
+        std::atomic<unsigned> mode { 0 };
+    };
+
+    RefusalRecord* refusalRecord (const char* baseName) noexcept
+    {
+        static RefusalRecord registry, production;
+        if (std::strcmp (baseName, registryBaseName) == 0)
+            return &registry;
+        if (std::strcmp (baseName, prod::baseName) == 0)
+            return &production;
+        return nullptr;
+    }
+
+    void recordRefusal (const char* baseName, const RefusedBlock& refused) noexcept
+    {
+        if (auto* record = refusalRecord (baseName))
+        {
+            record->ownerUid.store (refused.ownerUid);
+            record->mode.store (refused.mode);
+            record->why.store ((int) refused.why);
+        }
     }
 
     bool waitForSize (int fd, std::size_t size)
@@ -114,6 +143,78 @@ void prefaultForWriting (void* begin, std::size_t bytes) noexcept
 #endif
 }
 
+const char* describeRefusal (Refusal why) noexcept
+{
+    switch (why)
+    {
+        case Refusal::none:               return "usable";
+        case Refusal::cannotOpen:         return "not open to this user";
+        case Refusal::notARegularFile:    return "not a regular file";
+        case Refusal::ownedByAnotherUser: return "owned by another user";
+        case Refusal::notMode0600:        return "not of mode 0600";
+    }
+    return "refused";
+}
+
+int openOwnBlock (const std::string& name, int openFlags, RefusedBlock& refused) noexcept
+{
+    refused = {};
+
+    // Non-blocking: opening a FIFO for reading would wait for a writer for ever.
+    const int fd = shm_open (name.c_str(), openFlags | O_NONBLOCK, 0600);
+    if (fd < 0)
+    {
+        if (errno == EACCES)
+            refused.why = Refusal::cannotOpen;
+        else if (errno == EISDIR || errno == EINVAL || errno == ELOOP || errno == ENXIO)
+            refused.why = Refusal::notARegularFile;   // a folder (EINVAL from glibc), a link or a socket at the name
+        return -1;
+    }
+
+    struct stat info {};
+    if (fstat (fd, &info) != 0)
+    {
+        const int error = errno;
+        close (fd);
+        refused.why = Refusal::cannotOpen;
+        errno = error;
+        return -1;
+    }
+
+    refused.ownerUid = (long long) info.st_uid;
+    refused.mode = (unsigned) (info.st_mode & 07777);
+
+    if (! S_ISREG (info.st_mode))
+        refused.why = Refusal::notARegularFile;
+    else if (info.st_uid != geteuid())
+        refused.why = Refusal::ownedByAnotherUser;
+    else if ((info.st_mode & 07777) != 0600)
+        refused.why = Refusal::notMode0600;
+
+    if (refused.why != Refusal::none)
+    {
+        close (fd);
+        return -1;
+    }
+
+    const int flags = fcntl (fd, F_GETFL);
+    if (flags != -1)
+        fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+RefusedBlock refusalOf (const char* baseName) noexcept
+{
+    RefusedBlock refused;
+    if (const auto* record = refusalRecord (baseName))
+    {
+        refused.why = (Refusal) record->why.load();
+        refused.ownerUid = record->ownerUid.load();
+        refused.mode = record->mode.load();
+    }
+    return refused;
+}
+
 void* mapSharedBlock (const BlockSpec& format) noexcept
 {
     anyBlockMapped.store (true);
@@ -129,7 +230,8 @@ void* mapSharedBlock (const BlockSpec& format) noexcept
 
         if (fd >= 0)
         {
-            if (ftruncate (fd, (off_t) format.size) != 0)
+            // 0600 whatever the process's umask: the block is the user's and never another's.
+            if (fchmod (fd, 0600) != 0 || ftruncate (fd, (off_t) format.size) != 0)
             {
                 close (fd);
                 shm_unlink (name.c_str());
@@ -141,10 +243,16 @@ void* mapSharedBlock (const BlockSpec& format) noexcept
             if (errno != EEXIST)
                 return nullptr;
 
+            // Whatever is at the name may have been put there by another local user, to read
+            // this user's tracks or steer their audio: only the user's own block is used.
             created = false;
-            fd = shm_open (name.c_str(), O_RDWR, 0600);
+            RefusedBlock refused;
+            fd = openOwnBlock (name, O_RDWR, refused);
             if (fd < 0)
+            {
+                recordRefusal (format.baseName, refused);
                 return nullptr;
+            }
 
             if (! waitForSize (fd, format.size))
             {

@@ -21,11 +21,46 @@ struct BlockSpec
 /** The block's shared-memory name: "/" + test tag + base name + the real user id. */
 std::string blockName (const char* baseName, const std::string& testTag);
 
+/** Why a block found at its name is not used. Any local user can create a file at the name
+    before this user does: a block that another user owns, that another mode than 0600 opens to
+    other users, or that is no regular file (a FIFO would block the opener) is never used. */
+enum class Refusal
+{
+    none,
+    cannotOpen,           // it exists, but this user may not open it (another user's, mode 0600)
+    notARegularFile,
+    ownedByAnotherUser,
+    notMode0600
+};
+
+/** What was found at a block's name when it was refused. */
+struct RefusedBlock
+{
+    Refusal why = Refusal::none;
+    long long ownerUid = -1;   // -1 when the file could not be looked at
+    unsigned mode = 0;         // permission bits, e.g. 0666
+};
+
+/** Opens the block named `name` for the access in `openFlags` (O_RDONLY or O_RDWR) without ever
+    blocking, and returns the descriptor if it is a regular file of this user with mode 0600;
+    otherwise -1, with the refusal in `refused` (why stays none when nothing is at the name, in
+    which case errno tells). [not the audio thread] */
+int openOwnBlock (const std::string& name, int openFlags, RefusedBlock& refused) noexcept;
+
+/** A short English phrase for a refusal: "owned by another user". */
+const char* describeRefusal (Refusal why) noexcept;
+
 /** Maps the block read-write, creating it (mode 0600) when it does not exist, and wipes it when
-    it carries another magic. Returns nullptr when it cannot be created, opened, sized or mapped.
-    Never removes the block, except one that it created and could not size. [not the audio thread:
-    it may wait up to a quarter of a second for another process that is creating the block] */
+    it carries another magic. Returns nullptr when it cannot be created, opened, sized or mapped,
+    or when what is at its name is refused (see Refusal; refusalOf tells). Never removes the
+    block, except one that it created and could not size. [not the audio thread: it may wait up
+    to a quarter of a second for another process that is creating the block] */
 void* mapSharedBlock (const BlockSpec& format) noexcept;
+
+/** What this process found at the name of the block with `baseName` when it refused to map it;
+    why is none when it mapped the block, had no reason to refuse, or has not tried yet.
+    [any thread, wait-free] */
+RefusedBlock refusalOf (const char* baseName) noexcept;
 
 /** Maps the pages of [begin, begin + bytes) of a block writable now, without changing a byte,
     so that the audio thread's first write to each page does not stop for a page fault. Where the

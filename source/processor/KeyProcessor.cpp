@@ -5,6 +5,7 @@
 #include "VoiceProfile.h"
 #include "analysis/AbsurdSamples.h"
 #include "beat/SettingsTargets.h"
+#include "diag/LinkRefusals.h"
 #include "editor/Editor.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
@@ -73,18 +74,16 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         setLinkName (saved);
 
     // The entry is claimed once; anew only if another instance took it over meanwhile.
-    if (heldLinkSlot() < 0)
-        claimLinkSlot();
+    claimLinkSlot();
 
     if (getLinkName().isEmpty())
         setLinkName (productWord() + " " + juce::String (linkSlot() + 1));
 
     publishLinkName();
-    // The blocks are mapped, the production entry taken over and the pages the audio thread
-    // writes made present now, rather than in the middle of an audio block.
     link::prod::productionBlock();
-    link::prefaultEntry (heldLinkSlot());
-    link::prod::takeOverAhead (heldLinkSlot(), linkToken);
+    readyLinkEntry (heldLinkSlot());
+    ardix::diag::reportRefusedLinksOnce (diagLog, linkToken);
+    prepared.store (true);
 
     transport.sampleRate = sampleRate;
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
@@ -98,6 +97,27 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     beatModule.prepare (sampleRate);
 
     setLatencySamples (0);
+}
+
+void KeyProcessor::readyLinkEntry (int slot)
+{
+    // The production entry taken over and the pages the audio thread writes made present now,
+    // rather than in the middle of an audio block.
+    link::prefaultEntry (slot);
+    link::prod::takeOverAhead (slot, linkToken);
+}
+
+void KeyProcessor::keepLinkEntry()
+{
+    // Only while a host runs the instance: one it stopped calling would claim an entry that it
+    // never beats, and lose it again 3 s later.
+    const auto processed = blocksProcessed.load (std::memory_order_relaxed);
+    if (! prepared.load() || processed == blocksSeenByTimer)
+        return;
+
+    blocksSeenByTimer = processed;
+    if (heldLinkSlot() < 0)
+        reclaimLinkSlot();
 }
 
 void KeyProcessor::fillMonoMix (const juce::AudioBuffer<float>& input) noexcept
@@ -143,6 +163,7 @@ void KeyProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
+    blocksProcessed.store (blocksProcessed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
     auto* host = getPlayHead();
     transport.capture (host != nullptr ? host->getPosition() : juce::nullopt, n);
@@ -289,6 +310,7 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
 
 void KeyProcessor::timerCallback()
 {
+    keepLinkEntry();
     if (const auto found = resonanceFinder.tick (beatQueue, getSampleRate()))
         beatModule.publishDips (found->frequencyHz, found->cutDb);
 }

@@ -56,10 +56,10 @@ public:
         [message thread] */
     void showForPreview (const KeyResults& shown) noexcept { results.showForPreview (shown); }
 
-    // ---- Beat module ---------------------------------------------------------------------------
-    /** The resonance finder's tick: drains the beat queue, hands new dips to the filter. */
+    /** The processor's tick: claims a registry entry again when the instance lost its own (see
+        reclaimLinkSlot), then the resonance finder's work: drains the beat queue, hands new dips
+        to the filter. */
     void timerCallback() override;
-    // ---- end of beat module --------------------------------------------------------------------
 
     /** Samples by which the chord result lags the audio it was heard in; set by prepare. */
     juce::int64 chordLatency() const noexcept { return chordLatencyInSamples; }
@@ -74,7 +74,13 @@ private:
     void feedChords (int numSamples, int inputChannels) noexcept;
     void fillOutputsBeyondInput (juce::AudioBuffer<float>& buffer, int inputChannels) noexcept;
 
-    // Suite links: chord and loudness cells filed in the production link.
+    // Suite links: the registry entry kept while the host runs the instance; chord and loudness
+    // cells filed in the production link.
+    void readyLinkEntry (int slot) override;
+    void keepLinkEntry();
+    std::atomic<bool> prepared { false };
+    std::atomic<std::uint32_t> blocksProcessed { 0 };   // written by the audio thread alone
+    std::uint32_t blocksSeenByTimer = 0;
     void fileChordCells (int heldSlot, int numSamples) noexcept;
     void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 

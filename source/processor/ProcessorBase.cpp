@@ -25,7 +25,7 @@ ProcessorBase::ProcessorBase (const BusesProperties& buses)
 ProcessorBase::~ProcessorBase()
 {
     // Frees the entry only if no other instance has taken it over meanwhile.
-    link::releaseSlot (claimedSlot, linkToken);
+    link::releaseSlot (claimedSlot.load(), linkToken);
 }
 
 juce::AudioProcessorParameter* ProcessorBase::getBypassParameter() const
@@ -70,18 +70,41 @@ void ProcessorBase::updateTrackProperties (const TrackProperties& properties)
 
 void ProcessorBase::claimLinkSlot()
 {
-    claimedSlot = link::claimSlot (linkToken);
+    // Checked under the lock: the timer may have claimed one meanwhile, and a second claim would
+    // take a second entry.
+    const std::lock_guard<std::mutex> guard (claiming);
+    if (heldLinkSlot() < 0)
+        claimedSlot.store (link::claimSlot (linkToken));
+}
+
+int ProcessorBase::reclaimLinkSlot()
+{
+    const std::lock_guard<std::mutex> guard (claiming);
+    if (heldLinkSlot() >= 0)
+        return -1;
+
+    const int slot = link::claimSlot (linkToken);
+    if (slot < 0)
+        return -1;
+
+    // Named before the audio thread starts beating there: a sibling never lists it nameless.
+    link::setName (slot, getLinkName(), linkKind());
+    readyLinkEntry (slot);
+    claimedSlot.store (slot);
+    return slot;
 }
 
 void ProcessorBase::publishLinkName()
 {
-    if (heldLinkSlot() >= 0)
-        link::setName (claimedSlot, getLinkName(), linkKind());
+    const int slot = heldLinkSlot();
+    if (slot >= 0)
+        link::setName (slot, getLinkName(), linkKind());
 }
 
 int ProcessorBase::heldLinkSlot() const noexcept
 {
-    return link::holdsSlot (claimedSlot, linkToken) ? claimedSlot : -1;
+    const int slot = claimedSlot.load();
+    return link::holdsSlot (slot, linkToken) ? slot : -1;
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const

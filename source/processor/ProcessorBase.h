@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -88,9 +89,9 @@ public:
         host stopped calling it for 3 s may have lost it to another. [audio thread, wait-free] */
     int heldLinkSlot() const noexcept;
 
-    /** The registry entry this instance claimed, -1 before prepare or when none was free; it may
-        have been lost since (see heldLinkSlot). [message or host thread, not during process] */
-    int linkSlot() const noexcept { return claimedSlot; }
+    /** The registry entry this instance claimed last, -1 before prepare or when none was free; it
+        may have been lost since (see heldLinkSlot). [any thread] */
+    int linkSlot() const noexcept { return claimedSlot.load(); }
 
     bool splashDone = false;
     const juce::int64 linkToken;
@@ -98,14 +99,27 @@ public:
 
 protected:
     Transport transport;
-    /** Claims a registry entry for this instance. [host thread, not during process] */
+    /** Claims a registry entry for this instance unless it holds one (its name is published by
+        the caller).
+        [host or message thread: prepare and the timer; never the audio thread] */
     void claimLinkSlot();
+
+    /** Claims an entry again for an instance that holds none (lost while its host stalled, taken
+        by a wipe of the registry, or none free when it was prepared) and publishes its name
+        there, unchanged. Returns the entry, or -1 when it holds one already or none is free.
+        [message thread, the timer] */
+    int reclaimLinkSlot();
+
+    /** Readies a newly claimed entry before the audio thread writes there. [host or message
+        thread, before the entry is put in use] */
+    virtual void readyLinkEntry (int /*slot*/) {}
 
     std::vector<float> monoMix;
     ardix::diag::Log& diagLog;   // the process-wide log, created with the first instance
 
 private:
-    int claimedSlot = -1;   // written only when no block is processed: prepare and the destructor read it
+    std::atomic<int> claimedSlot { -1 };   // written by prepare or the timer, read by the audio thread
+    std::mutex claiming;                   // one claim at a time: two would take two entries
     std::shared_ptr<const juce::String> linkName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)

@@ -1,6 +1,8 @@
 // A second process with the plug-in's code, for the tests of what is decided once per process
 // (the diagnostics log) and of a sibling plug-in writing the shared settings file.
 //
+//   ardix_test_host [--links TAG] COMMAND     the suite links on the blocks of test tag TAG
+//                                             (removed at the end), else on the process's own
 //   ardix_test_host settings-set KEY JSON     Settings::set (KEY, the parsed JSON value)
 //   ardix_test_host diag-host N BLOCKS        N key processors, each prepared at 48 kHz and fed
 //                                             BLOCKS blocks of 512 samples of silence; prints each
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -27,7 +30,7 @@ namespace
         own, never those of a session of the user, removed at the end. */
     struct LinkBlocksOfThisProcess
     {
-        LinkBlocksOfThisProcess() { merok::link::useTestBlocks ("h" + std::to_string (getpid()) + "."); }
+        explicit LinkBlocksOfThisProcess (const std::string& tag) { merok::link::useTestBlocks (tag); }
         ~LinkBlocksOfThisProcess() { merok::link::removeTestBlocks(); }
     };
 
@@ -73,7 +76,16 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const LinkBlocksOfThisProcess links;
+    // "--links TAG" first: the blocks of that test tag (the caller prepared them), else the
+    // process's own.
+    std::string tag = "h" + std::to_string (getpid()) + ".";
+    if (argc > 2 && std::string (argv[1]) == "--links")
+    {
+        tag = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
+    const LinkBlocksOfThisProcess links (tag);
     const juce::String command (argc > 1 ? argv[1] : "");
 
     if (command == "settings-set" && argc == 4)
@@ -82,6 +94,6 @@ int main (int argc, char** argv)
     if (command == "diag-host" && argc == 4)
         return runInstances (std::atoi (argv[2]), std::atoi (argv[3]));
 
-    std::fprintf (stderr, "usage: ardix_test_host settings-set KEY JSON | diag-host N BLOCKS\n");
+    std::fprintf (stderr, "usage: ardix_test_host [--links TAG] settings-set KEY JSON | diag-host N BLOCKS\n");
     return 2;
 }

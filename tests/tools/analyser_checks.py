@@ -119,6 +119,9 @@ table = [
     (["set"], 0, r"A major .* set/one\.wav$", 0),
     (["set", "missing.wav"], 1, r"set/one\.wav$", 1),
     (["--notation", "camelot", "a.wav"], 0, re.escape(A_MAJOR), 0),
+    (["-", "-"], 2, None, 1),                     # two workers would split one stream
+    (["-", "a.wav", "--", "-"], 2, None, 1),
+    (["/dev/zero"], 1, None, 1),                  # an endless device: refused from its first bytes
 ]
 
 for args, status, shape, errors in table:
@@ -183,6 +186,74 @@ several = ["set", "a.wav", "a.flac", "no-extension", "a.aiff"]
 one_at_a_time = run("--stream", "--json", "--jobs", "1", *several).stdout
 check(one_at_a_time.count('"summary"') == 6 and one_at_a_time == run("--stream", "--json", "--jobs", "3", "--block", "777", *several).stdout,
       "the files analysed at once changed the results")
+
+# Standard input is read as a stream, in bounded memory: 410 MB of 64-channel audio through a
+# pipe (5 minutes at 8 kHz) never sits in memory, in whatever format it comes.
+STREAM_CHECK = r"""
+import resource, struct, subprocess, sys, threading
+channels, rate, seconds = 64, 8000, 400
+data = rate * seconds * channels * 2
+header = (b"RIFF" + struct.pack("<I", 36 + data) + b"WAVEfmt "
+          + struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * channels * 2, channels * 2, 16) + b"data" + struct.pack("<I", data))
+analyser = subprocess.Popen([sys.argv[1], "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+def feed():
+    analyser.stdin.write(header)
+    second = bytes(rate * channels * 2)
+    for _ in range(seconds):
+        analyser.stdin.write(second)
+    analyser.stdin.close()
+writer = threading.Thread(target=feed)
+writer.start()
+last = analyser.stdout.read().decode().strip().splitlines()[-1]
+writer.join()
+print(analyser.wait(), resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024, last)
+"""
+environment = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=16")
+measured = subprocess.run([sys.executable, "-c", STREAM_CHECK, ANALYSER], capture_output=True, text=True, timeout=240, env=environment)
+fields = measured.stdout.split(" ", 2)
+check(len(fields) == 3 and fields[0] == "0" and int(fields[1]) < 250 and fields[2].startswith("Summary: no key"),
+      f"410 MB through standard input: status, peak MB, last line = {measured.stdout!r} {measured.stderr[-300:]!r}")
+for name in ("a.flac", "a.aiff"):
+    with open(name, "rb") as source:
+        piped = subprocess.run(["sh", "-c", f'cat "$1" | "$0" -', ANALYSER, name], capture_output=True, text=True, timeout=60)
+    check(piped.returncode == 0 and piped.stderr == "" and piped.stdout.strip().splitlines()[-1].startswith(A_MAJOR),
+          f"{name} through a pipe: {piped.returncode} {piped.stdout[-200:]!r} {piped.stderr!r}")
+
+# A folder walk: each real file once, links to folders above followed no further; a name that is
+# not UTF-8 analysed (shown with U+FFFD); a FIFO among the files skipped with a line; an
+# unreadable subfolder reported, and the run fails.
+os.makedirs("walk/sub")
+shutil.copy("a.wav", "walk/x.wav")
+shutil.copy("a.wav", "walk/sub/y.wav")
+open(b"walk/bad\xff\xfe.wav", "wb").write(wav)
+os.symlink(".", "walk/s1")
+os.symlink(".", "walk/s2")
+os.symlink("..", "walk/sub/up")
+os.mkfifo("walk/pipe.wav")
+result = run("--json", "walk")
+sources = [json.loads(line)["source"] for line in result.stdout.splitlines()]
+check(result.returncode == 0 and sources == ["walk/bad\ufffd\ufffd.wav", "walk/sub/y.wav", "walk/x.wav"],
+      f"folder with loops, a FIFO and a non-UTF-8 name: {result.returncode} {sources} {result.stderr!r}")
+check(result.stderr.strip().splitlines() == ["ardix-key-analyse: warning: skipped 'walk/pipe.wav': not a regular file"],
+      f"the FIFO's line: {result.stderr!r}")
+
+os.makedirs("locked/inner")
+shutil.copy("a.wav", "locked/z.wav")
+shutil.copy("a.wav", "locked/inner/w.wav")
+os.chmod("locked/inner", 0)
+as_other_user = []
+if os.geteuid() == 0:
+    # Root reads any folder: the analyser runs as nobody, as a user would meet the folder.
+    as_other_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if shutil.which("setpriv") else None
+    os.chmod(work, 0o755)
+if as_other_user is None:
+    print("skipped without setpriv as root: the unreadable subfolder")
+else:
+    locked = subprocess.run([*as_other_user, ANALYSER, "locked"], capture_output=True, text=True, timeout=60)
+    check(locked.returncode == 1 and locked.stdout.strip().splitlines()[-1].endswith("locked/z.wav")
+          and locked.stderr.strip().splitlines() == ["ardix-key-analyse: cannot read the folder 'locked/inner': permission denied"],
+          f"an unreadable subfolder: {locked.returncode} {locked.stdout!r} {locked.stderr!r}")
+os.chmod("locked/inner", 0o755)
 
 # Nowhere to write: a failure, not a success.
 with open("/dev/full", "w") as full:

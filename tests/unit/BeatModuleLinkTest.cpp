@@ -3,6 +3,7 @@
 // leaves in the controller's words.
 
 #include "AllocationCount.h"
+#include "analysis/AbsurdSamples.h"
 #include "BeatRun.h"
 #include "LinkTestBlocks.h"
 #include "PlayHeads.h"
@@ -318,5 +319,65 @@ TEST (BeatModuleLink, oneAbsurdSampleFromUpstreamLeavesNothingBehind)
         EXPECT_NEAR (heard.peak, silent.peak, 0.001f) << bad;
         EXPECT_EQ (heard.chord, silent.chord) << bad;
         EXPECT_TRUE (std::isfinite (heard.power)) << bad;
+    }
+}
+
+TEST (BeatModuleLink, thePairOfLargestFloatsNeverPutsNaNOrInfinityInTheOutputOrTheLoudnessCells)
+{
+    // +3.4e38 then -3.4e38 half a second into a triad, with a controller driving the chain and
+    // without one: the output stays finite, every loudness cell filed holds a finite power no
+    // signal at the +96 dBFS ceiling could exceed, and 2.5 s later output and cells are as
+    // without the pair.
+    const auto triad = [] {
+        auto a = sine (440.0, 3.5, 0.3f, rate), e = sine (659.25, 3.5, 0.3f, rate);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] += e[i];
+        return a;
+    };
+    constexpr float biggest = std::numeric_limits<float>::max();
+    const double ceilingPower = 2.0 * std::pow (4.0 * merok::sampleCeiling, 2.0);
+
+    struct Heard { std::vector<float> output; std::vector<float> powers; };
+    const auto run = [&] (bool controlled, bool withPair)
+    {
+        Track track;
+        std::unique_ptr<Controller> controller;
+        if (controlled)
+            controller = std::make_unique<Controller> (track.processor.linkSlot(), "highPassHz=120");
+        auto left = triad();
+        if (withPair)
+        {
+            left[24000] = biggest;
+            left[24001] = -biggest;
+        }
+        auto right = left;
+        track.play (left, right);
+        EXPECT_EQ (track.processor.published().beatActive, controlled);
+
+        RawBlock prod (prodName (merok::link::testBlockTag()), w::prodSize);
+        Heard heard { left, {} };
+        for (std::int64_t cell = 0; cell < track.position / 512 - 1; ++cell)
+        {
+            const auto at = w::prodCell (track.processor.linkSlot(), cell);
+            EXPECT_EQ (prod.get<std::int64_t> (at + w::powerStamp), cell);
+            heard.powers.push_back (prod.get<float> (at + w::power));
+        }
+        return heard;
+    };
+
+    for (const bool controlled : { true, false })
+    {
+        const auto clean = run (controlled, false);
+        const auto heard = run (controlled, true);
+        SCOPED_TRACE (controlled ? "with a controller" : "without a controller");
+
+        EXPECT_TRUE (std::all_of (heard.output.begin(), heard.output.end(), [] (float x) { return std::isfinite (x); }));
+        ASSERT_EQ (heard.powers.size(), clean.powers.size());
+        for (size_t cell = 0; cell < heard.powers.size(); ++cell)
+            ASSERT_TRUE (std::isfinite (heard.powers[cell]) && heard.powers[cell] <= ceilingPower) << "cell " << cell << ": " << heard.powers[cell];
+
+        const auto from = (size_t) (3.0 * rate);
+        EXPECT_NEAR (rmsOf (heard.output, from, heard.output.size()), rmsOf (clean.output, from, clean.output.size()), 1.0e-3);
+        EXPECT_NEAR (heard.powers.back(), clean.powers.back(), 1.0e-3f * clean.powers.back());
     }
 }

@@ -1,5 +1,6 @@
 #include "diag/KeyEvents.h"
 #include "diag/Log.h"
+#include "LinkTestBlocks.h"
 #include "TestHost.h"
 #include "UserEnvironment.h"
 
@@ -8,7 +9,11 @@
 #include <atomic>
 #include <map>
 #include <regex>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using ardix::diag::KeyBlockFacts;
 using ardix::diag::KeyEvents;
@@ -309,4 +314,26 @@ TEST_F (DiagLog, aHostProcessWithoutTheMarkerLeavesNoFile)
     const auto host = ardix::test::runTestHost ({ "diag-host", "2", "94" });
     ASSERT_EQ (host.exitCode, 0);
     EXPECT_EQ (user.workingDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (DiagLog, aLinkBlockRefusedForWhatWasAtItsNameIsLoggedOncePerProcess)
+{
+    // Another program made the registry open to every user (mode 0666) before the host ran.
+    marker().create();
+    const ardix::test::LinkTestBlocks blocks;
+    const auto name = ardix::test::registryName (blocks.tag);
+    const int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_TRUE (ftruncate (fd, (off_t) ardix::test::wire::registrySize) == 0 && fchmod (fd, 0666) == 0);
+    close (fd);
+
+    const auto host = ardix::test::runTestHost ({ "--links", blocks.tag, "diag-host", "3", "94" });
+    ASSERT_EQ (host.exitCode, 0);
+
+    std::vector<std::string> refusals;
+    for (const auto& line : eventLines())
+        if (line.tag == "LINK_REFUSED")
+            refusals.push_back (line.text + " " + line.x + " " + line.y);
+    EXPECT_EQ (refusals, (std::vector<std::string> { "ArdixLink_v2_: not of mode 0600 " + std::to_string (geteuid()) + ".00 666.00" }));
+    EXPECT_EQ (eventLines().size(), 9u + 1u) << "the three instances' events besides";
 }

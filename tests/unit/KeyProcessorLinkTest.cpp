@@ -369,3 +369,88 @@ TEST (KeyProcessorLinks, chordCellsLagTheTimelineByTheChordLatency)
         EXPECT_EQ (span.last, c.last) << c.blockStart;
     }
 }
+
+TEST (KeyProcessorLinks, anInstanceWithoutAnEntryClaimsOneAgainOnItsTimerKeepingItsName)
+{
+    // An entry lost while the host stalled, a registry wiped by another process, or none free
+    // at prepare: while its host runs it, the instance gets an entry back on its timer, under
+    // the name it had, and files its cells there.
+    BlocksPutBackAfterwards putBack;
+    ASSERT_TRUE (putBack.mapped && putBack.registry.valid() && putBack.prod.valid());
+    auto& registry = putBack.registry;
+    auto& prod = putBack.prod;
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    FakePlayHead head;
+    juce::int64 position = 0;
+    const auto playThenTick = [&] (KeyProcessor& p)
+    {
+        for (int b = 0; b < 4; ++b, position += 512)
+        {
+            head.position = at (position);
+            p.processBlock (block, midi);
+        }
+        p.timerCallback();
+    };
+    const auto nameAt = [&] (int slot) { return std::string (registry.text (w::registryEntry (slot) + w::name, 64).c_str()); };
+    const auto holds = [&] (const KeyProcessor& p, int slot)
+    {
+        return slot >= 0 && registry.get<std::int64_t> (w::registryEntry (slot) + w::owner) == p.linkToken;
+    };
+
+    {
+        KeyProcessor p;
+        p.setPlayHead (&head);
+        p.prepareToPlay (44100.0, 512);
+        juce::AudioProcessor::TrackProperties track;
+        track.name = "Lead";
+        p.updateTrackProperties (track);
+        const int first = p.linkSlot();
+        ASSERT_TRUE (holds (p, first));
+
+        // Taken over by another instance while the host stalled. A tick with no block since the
+        // last one claims nothing: a host that no longer runs the instance would not keep it.
+        registry.set<std::int64_t> (w::registryEntry (first) + w::owner, 999);
+        registry.set<std::int64_t> (w::registryEntry (first) + w::heartbeat, wallClockMs() + 500);
+        playThenTick (p);
+        const int second = p.linkSlot();
+        ASSERT_TRUE (holds (p, second));
+        EXPECT_NE (second, first);
+        EXPECT_EQ (nameAt (second), "Lead \xc2\xb7 Key");
+        EXPECT_EQ (prod.get<std::int64_t> (w::prodEntry (second) + w::prodOwner), p.linkToken);
+        registry.set<std::int64_t> (w::registryEntry (first) + w::owner, 0);
+
+        // Another process found a changed header byte and wiped the registry.
+        registry.set<std::uint8_t> (3, 0x99);
+        peer (merok::link::testBlockTag(), { "map" });
+        ASSERT_EQ (registry.get<std::int64_t> (w::registryEntry (second) + w::owner), 0) << "wiped";
+        p.timerCallback();
+        EXPECT_FALSE (holds (p, p.linkSlot())) << "no block since the last tick";
+        playThenTick (p);
+        ASSERT_TRUE (holds (p, p.linkSlot()));
+        EXPECT_EQ (nameAt (p.linkSlot()), "Lead \xc2\xb7 Key");
+        p.setPlayHead (nullptr);
+    }
+
+    // All 24 entries live when it was prepared: it runs without one until one goes stale.
+    for (int i = 0; i < 24; ++i)
+    {
+        registry.set<std::int64_t> (w::registryEntry (i) + w::owner, 5000 + i);
+        registry.set<std::int64_t> (w::registryEntry (i) + w::heartbeat, wallClockMs() + 2000);
+    }
+    KeyProcessor late;
+    late.setPlayHead (&head);
+    late.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (late.linkSlot(), -1);
+    playThenTick (late);
+    EXPECT_EQ (late.linkSlot(), -1);
+
+    registry.set<std::int64_t> (w::registryEntry (17) + w::heartbeat, wallClockMs() - 3000);
+    playThenTick (late);
+    EXPECT_EQ (late.linkSlot(), 17);
+    EXPECT_TRUE (holds (late, 17));
+    EXPECT_EQ (nameAt (17), "Key 0");
+    late.setPlayHead (nullptr);
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 #include <cstring>
 #include <limits>
@@ -120,10 +121,14 @@ TEST (LinkRegistry, exactly24Of30ProcessesClaimingAtOnceWinAndNoEntryTwice)
         EXPECT_EQ (r.get<std::int64_t> (w::registryEntry (slot) + w::owner), token) << slot;
 }
 
-TEST (LinkRegistry, anEntryIsStaleFrom3000MsOnAndFoundUpTo2999)
+TEST (LinkRegistry, anEntryIsStaleFrom3000MsOnOrMoreThan3000MsAheadAndFoundOtherwise)
 {
+    // A heartbeat in the future (a clock set back, another process's garbage) keeps an entry live
+    // no longer than one 3 s ahead would.
     struct Case { std::int64_t age; std::string expected; };
-    for (const auto& c : { Case { 2999, "found 9\nslot -1\n" }, Case { 3000, "found -1\nslot 9\n" } })
+    for (const auto& c : { Case { 2999, "found 9\nslot -1\n" }, Case { 3000, "found -1\nslot 9\n" },
+                           Case { -3000, "found 9\nslot -1\n" }, Case { -3001, "found -1\nslot 9\n" },
+                           Case { -3'600'000, "found -1\nslot 9\n" } })
     {
         LinkTestBlocks blocks;
         ASSERT_EQ (peer (blocks.tag, { "map" }), "mapped 1 1\n");
@@ -292,21 +297,33 @@ TEST (LinkRegistry, aBlockWithAForeignMagicIsWipedAndOneWithTheRightMagicKeptAsF
     }
 }
 
-TEST (LinkRegistry, namesAreCutAt40CharactersAnd63Bytes)
+TEST (LinkRegistry, namesAreCutAt40WholeCharactersWithin63BytesAndHoldNoControlCharacters)
 {
+    // Siblings show the names in their menus: a name is never cut inside a character, and what
+    // a menu cannot show is replaced.
     LinkTestBlocks blocks;
     ASSERT_EQ (peer (blocks.tag, { "claim", "5" }), "slot 0\n");
     RawBlock r (registryName (blocks.tag), w::registrySize);
 
-    std::string twoByteCharacters;
-    for (int i = 0; i < 40; ++i)
-        twoByteCharacters += "\xc3\xa9";   // é
+    const auto repeated = [] (const std::string& character, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += character;
+        return text;
+    };
+    const std::string e = "\xc3\xa9", emoji = "\xf0\x9f\x8e\xb8", replacement = "\xef\xbf\xbd";
 
     struct Case { std::string name; std::string stored; };
     const std::vector<Case> cases {
         { std::string (50, 'a'), std::string (40, 'a') },
         { "Bass \xc2\xb7 Key", "Bass \xc2\xb7 Key" },   // shorter than the name before: no leftovers
-        { twoByteCharacters, twoByteCharacters.substr (0, 63) },   // 31 characters and a stray lead byte
+        { repeated (e, 40), repeated (e, 31) },             // 62 bytes: the 32nd would need 64
+        { repeated (e, 32), repeated (e, 31) },
+        { repeated (emoji, 40), repeated (emoji, 15) },     // 60 bytes
+        { "a" + repeated (emoji, 16), "a" + repeated (emoji, 15) },
+        { "Lead\tVox\r\n\x01\x1f\x7f|\xc2\x85|", "Lead Vox     | |" },   // C0, DEL and C1 controls
+        { "Lone \xed\xa0\x80 and \xed\xbf\xbf", "Lone " + replacement + " and " + replacement },   // lone surrogates
     };
 
     for (const auto& c : cases)
@@ -419,4 +436,126 @@ TEST (LinkRegistry, entryIndicesOutside0To23ChangeNothingInEitherBlock)
 
     EXPECT_TRUE (std::equal (registryBefore.begin(), registryBefore.end(), r.bytes));
     EXPECT_TRUE (std::equal (prodBefore.begin(), prodBefore.end(), p.bytes));
+}
+
+namespace
+{
+    /** A program's whole output, standard error included, and its status; one that still runs
+        after 20 s (blocked for good) is killed and reads 137. */
+    std::pair<int, std::string> outputOf (std::vector<std::string> args)
+    {
+        args.insert (args.begin(), { "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1" });
+        Subprocess process (args);
+        auto text = process.readAll (20000);
+        process.kill();
+        return { process.wait(), text };
+    }
+
+    /** Where shm_open puts a block of that name. */
+    std::string shmPath (const std::string& name) { return "/dev/shm" + name; }
+
+    /** What another local user can put at a block's name before this user's plug-ins run. */
+    struct Squatter
+    {
+        const char* what;
+        const char* why;        // as the tool names the refusal
+        bool regularFile;       // a block the test can look into afterwards
+        bool needsRoot;         // making another user's file
+        unsigned mode;
+        int owner;              // -1: this user
+    };
+
+    bool squat (const Squatter& s, const std::string& name, std::size_t size)
+    {
+        if (std::string (s.what) == "a FIFO")
+            return mkfifo (shmPath (name).c_str(), 0666) == 0;
+        if (std::string (s.what) == "a folder")
+            return mkdir (shmPath (name).c_str(), 0777) == 0;
+        if (std::string (s.what) == "a link to a file of this user")
+        {
+            RawBlock target (name + "target", size, true);
+            return target.valid() && symlink (shmPath (name + "target").c_str(), shmPath (name).c_str()) == 0;
+        }
+
+        const int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        const bool made = ftruncate (fd, (off_t) size) == 0 && fchmod (fd, s.mode) == 0
+                          && (s.owner < 0 || fchown (fd, (uid_t) s.owner, (gid_t) s.owner) == 0);
+        close (fd);
+        return made;
+    }
+
+    void removeSquat (const std::string& name)
+    {
+        shm_unlink (name.c_str());
+        rmdir (shmPath (name).c_str());
+        shm_unlink ((name + "target").c_str());
+    }
+}
+
+TEST (LinkRegistry, aBlockOfAnotherUserOrModeOrNoRegularFileAtTheNameIsNeverUsedAndTheToolSaysWhy)
+{
+    // Another local user creates the blocks first, to read the victim's tracks and steer their
+    // beat module: the plug-in's link code and ardix-link refuse what they find, write nothing
+    // into it, never block on it, and run without the links.
+    const int nobody = 65534;
+    const Squatter squatters[] {
+        { "this user's block of mode 0666", "not of mode 0600", true, false, 0666, -1 },
+        { "this user's block of mode 0644", "not of mode 0600", true, false, 0644, -1 },
+        { "another user's block of mode 0666", "owned by another user", true, true, 0666, nobody },
+        { "another user's block of mode 0600", "owned by another user", true, true, 0600, nobody },
+        { "a FIFO", "not a regular file", false, false, 0, -1 },
+        { "a folder", "not a regular file", false, false, 0, -1 },
+        { "a link to a file of this user", "not a regular file", false, false, 0, -1 },
+    };
+
+    for (const auto& s : squatters)
+    {
+        SCOPED_TRACE (s.what);
+        if (s.needsRoot && geteuid() != 0)
+        {
+            std::cout << "skipped without root: " << s.what << '\n';
+            continue;
+        }
+
+        LinkTestBlocks blocks;
+        const auto registry = registryName (blocks.tag), production = prodName (blocks.tag);
+        ASSERT_TRUE (squat (s, registry, w::registrySize) && squat (s, production, w::prodSize));
+        if (s.regularFile)
+        {
+            RawBlock r (registry, w::registrySize);
+            r.set<std::uint64_t> (0, 0x241524458ull);
+            r.set<std::int64_t> (w::registryEntry (0) + w::owner, 555);
+            r.set<std::int64_t> (w::registryEntry (0) + w::heartbeat, wallClockMs() + 60'000);
+            setName (r, 0, "Bait");
+        }
+
+        EXPECT_EQ (peer (blocks.tag, { "claim", "77", "+", "name", "0", "1", "Victim", "+", "find", "Bait", "-1", "+", "map" }),
+                   "slot -1\nfound -1\nmapped 0 0\n");
+
+        if (s.regularFile)
+        {
+            RawBlock r (registry, w::registrySize);
+            ASSERT_TRUE (r.valid());
+            EXPECT_EQ (r.get<std::int64_t> (w::registryEntry (0) + w::owner), 555);
+            EXPECT_EQ (nameAt (r, 0), "Bait");
+            EXPECT_EQ (r.get<std::int64_t> (w::registryEntry (1) + w::owner), 0);
+            RawBlock p (production, w::prodSize);
+            EXPECT_EQ (p.get<std::uint64_t> (0), 0u) << "neither wiped nor initialised";
+        }
+
+        for (const auto& command : std::vector<std::vector<std::string>> { { "list" }, { "peaks", "0", "0", "10" }, { "cells", "0", "0", "10" },
+                                                                          { "control", "0", "--seconds", "0" } })
+        {
+            std::vector<std::string> args { linkTool(), "--test-tag", blocks.tag };
+            args.insert (args.end(), command.begin(), command.end());
+            const auto [status, output] = outputOf (args);
+            EXPECT_EQ (status, 1) << command[0] << ": " << output;
+            EXPECT_NE (output.find (std::string ("is refused: ") + s.why), std::string::npos) << command[0] << ": " << output;
+        }
+
+        removeSquat (registry);
+        removeSquat (production);
+    }
 }

@@ -103,6 +103,19 @@ TEST (LinkToolCommandLine, absurdNumbersEndInBoundedOutput)
     EXPECT_EQ (outcome.lines.back().substr (0, outcome.lines.back().find ('\t')), std::to_string (largest));
     EXPECT_NE (outcome.lines.back().find ("\t-\t"), std::string::npos);
 
+    // Controlling the last cells of the 64-bit timeline ends, each of them stamped once.
+    {
+        Subprocess control ({ ARDIX_LINK_TOOL, "--test-tag", blocks.tag, "control", "0", "--seconds", "0",
+                              "--cells", "9223372036854775800-9223372036854775807", "highPassHz=300" });
+        const auto text = control.readAll (20000);
+        control.kill();
+        EXPECT_EQ (control.wait(), 0) << text;
+        for (std::int64_t c = largest - 7; c <= largest - 1; ++c)
+            EXPECT_EQ (production.get<std::int64_t> (wire::prodCell (0, c) + wire::settingsStamp), c);
+        EXPECT_EQ (production.get<std::int64_t> (wire::prodCell (0, largest) + wire::settingsStamp), largest);
+        EXPECT_EQ (production.get<float> (wire::prodCell (0, largest) + wire::cellSettings), 300.0f);
+    }
+
     // A free entry shows no key or age of its last owner.
     registry.set<std::int64_t> (entry + wire::owner, 0);
     registry.set<std::int32_t> (entry + wire::keyCode, 0);

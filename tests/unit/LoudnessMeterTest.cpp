@@ -1,3 +1,4 @@
+#include "analysis/AbsurdSamples.h"
 #include "analysis/LoudnessMeter.h"
 #include "ReferenceLoudness.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using merok::LoudnessMeter;
 
@@ -201,6 +203,52 @@ TEST (LoudnessMeter, anyPartitionOfTheAudioPublishesTheSameCellsAndPowers)
             {
                 ASSERT_EQ (pieces[i].cell, whole[i].cell) << i;
                 ASSERT_EQ (pieces[i].power, whole[i].power) << "cell " << whole[i].cell << ", sizes from " << sizes[0];
+            }
+        }
+    }
+}
+
+TEST (LoudnessMeter, absurdSamplesPublishOnlyFiniteBoundedCellsAndTheMeterRecovers)
+{
+    // Music with a pair of absurd samples at 0.5 s: every cell stays finite and below what a
+    // signal at the +96 dBFS ceiling can give, and two seconds later the cells read as without.
+    std::vector<float> left, right;
+    music (left, right, 48000.0, 3.0);
+    const float biggest = std::numeric_limits<float>::max();
+    const float pairs[][2] { { biggest, -biggest }, { 1.0e36f, -1.0e36f }, { std::numeric_limits<float>::infinity(), 0.0f },
+                             { std::numeric_limits<float>::quiet_NaN(), 0.5f } };
+
+    const auto meterAll = [] (const std::vector<float>& l, const std::vector<float>& r)
+    {
+        LoudnessMeter m;
+        m.prepare (48000.0);
+        std::vector<Published> published;
+        for (size_t start = 0; start < l.size(); start += 512)
+        {
+            const auto n = std::min<size_t> (512, l.size() - start);
+            m.process (l.data() + start, r.data() + start, (int) n, true, (std::int64_t) start,
+                       [&] (std::int64_t cell, float power) { published.push_back ({ cell, power }); });
+        }
+        return published;
+    };
+
+    const auto clean = meterAll (left, right);
+    const double ceilingPower = 2.0 * std::pow (4.0 * merok::sampleCeiling, 2.0);   // K-weighting gains below 4
+
+    for (const auto& pair : pairs)
+    {
+        auto l = left, r = right;
+        l[24000] = r[24000] = pair[0];
+        l[24001] = r[24001] = pair[1];
+        const auto heard = meterAll (l, r);
+        ASSERT_EQ (heard.size(), clean.size());
+        for (size_t i = 0; i < heard.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (heard[i].power) && heard[i].power >= 0.0f && heard[i].power <= ceilingPower)
+                << pair[0] << ": cell " << heard[i].cell << " power " << heard[i].power;
+            if (heard[i].cell * 512 > 24000 + 2 * 48000)
+            {
+                EXPECT_NEAR (heard[i].power, clean[i].power, 1.0e-4f * clean[i].power + 1.0e-9f) << pair[0] << ": cell " << heard[i].cell;
             }
         }
     }

@@ -51,12 +51,15 @@ namespace
     }
 }
 
-TEST (ProductionLink, settingsFieldsAreReadFromTheirOffsetsWhileTheControllerBeatWithin1500Ms)
+TEST (ProductionLink, settingsFieldsAreReadFromTheirOffsetsWhileTheControllerBeatWithin1500MsEitherWay)
 {
     struct Case { const char* what; std::int64_t age; bool attached; std::string expected; };
     const std::vector<Case> cases {
         { "1500 ms", 1500, true, "settings 1 2.5 3.5 4.5 5.5 6.5 7.5 8 9.5 10.5 11.5 12" },
         { "1501 ms", 1501, true, "none" },
+        { "1500 ms ahead of now", -1500, true, "settings 1 2.5 3.5 4.5 5.5 6.5 7.5 8 9.5 10.5 11.5 12" },
+        { "1501 ms ahead of now", -1501, true, "none" },
+        { "an hour ahead of now", -3'600'000, true, "none" },
         { "no controller", 0, false, "none" },
     };
 

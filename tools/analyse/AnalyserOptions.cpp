@@ -57,6 +57,12 @@ std::optional<Options> parseOptions (const juce::StringArray& args, Request& req
                 error = "an empty file name was given";
                 return {};
             }
+            if (arg == "-" && options.inputs.contains ("-"))
+            {
+                // Two workers would share one stream, each taking pieces of it.
+                error = "standard input ('-') can be given once";
+                return {};
+            }
             options.inputs.add (arg);
         }
         else if (arg == "--")

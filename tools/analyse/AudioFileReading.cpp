@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,18 +17,27 @@
 namespace ardix::analyse
 {
 
-/** The file as libsndfile's virtual file: a regular file is read where libsndfile asks, anything
-    else (a pipe, a device) is read to its end first; either way libsndfile never sees more than
-    there is. */
+/** The file as libsndfile's virtual file: a regular file (standard input too, when it is one) is
+    read where libsndfile asks; a pipe or a device is read as a stream, in bounded memory: its
+    first bytes stay at hand for the headers that libsndfile reads again, and the last few
+    megabytes for its short steps back. Either way libsndfile never sees more than there is. */
 struct AudioDecoder::Bytes
 {
     const unsigned char* memory = nullptr;   // the whole file in memory, or
-    int fd = -1;                              // a regular file, read as asked
+    int fd = -1;                              // a regular file, read as asked, or a stream
     bool ownsFd = false;
+    sf_count_t start = 0;                     // where the file begins in fd (standard input may be past 0)
     sf_count_t size = 0;
     sf_count_t position = 0;
     int readErrno = 0;
-    std::vector<unsigned char> held;          // what a pipe or a device gave
+
+    // A stream: its first bytes, and a window of the latest ones.
+    static constexpr std::size_t headBytes = 1 << 20, windowBytes = 4 << 20, readBytes = 1 << 16;
+    bool streaming = false;
+    bool streamEnded = false;
+    std::vector<unsigned char> head;
+    std::vector<unsigned char> window;
+    sf_count_t windowStart = 0;               // stream offset of window[0]
 
     ~Bytes()
     {
@@ -35,30 +45,87 @@ struct AudioDecoder::Bytes
             ::close (fd);
     }
 
-    /** Reads a pipe or a device to its end: they have no size, and may only be read once. */
-    bool holdEverything (int from)
+    void streamFrom (int from)
     {
-        std::size_t used = 0;
-        while (true)
+        fd = from;
+        streaming = true;
+        size = std::numeric_limits<sf_count_t>::max() / 2;   // unknown until it ends
+        head.reserve (headBytes);
+        window.reserve (2 * windowBytes + readBytes);
+    }
+
+    sf_count_t streamed() const { return windowStart + (sf_count_t) window.size(); }
+
+    /** Reads the next bytes of the stream; false at its end or on an error. */
+    bool fetch()
+    {
+        if (streamEnded)
+            return false;
+
+        if (window.size() > 2 * windowBytes)   // keeps the latest windowBytes, a copy per windowBytes read
         {
-            if (held.size() - used < (1 << 16))
-                held.resize (held.size() + (1 << 20));
-            const auto n = ::read (from, held.data() + used, held.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-            {
-                readErrno = errno;
-                return false;
-            }
-            if (n == 0)
-                break;
-            used += (std::size_t) n;
+            const auto dropped = window.size() - windowBytes;
+            window.erase (window.begin(), window.begin() + (long) dropped);
+            windowStart += (sf_count_t) dropped;
         }
-        held.resize (used);
-        memory = held.data();
-        size = (sf_count_t) used;
+
+        const auto used = window.size();
+        window.resize (used + readBytes);
+        ssize_t n;
+        do
+            n = ::read (fd, window.data() + used, readBytes);
+        while (n < 0 && errno == EINTR);
+
+        window.resize (used + (std::size_t) std::max<ssize_t> (n, 0));
+        if (n < 0)
+            readErrno = errno;
+        if (n <= 0)
+        {
+            streamEnded = true;
+            size = streamed();
+            return false;
+        }
+
+        if (head.size() < headBytes)
+        {
+            const auto from = (std::size_t) std::max<sf_count_t> (0, (sf_count_t) head.size() - windowStart);
+            const auto take = std::min (headBytes - head.size(), window.size() - from);
+            head.insert (head.end(), window.begin() + (long) from, window.begin() + (long) (from + take));
+        }
         return true;
+    }
+
+    /** Copies up to `count` stream bytes from `position`; fewer at the end, or where libsndfile
+        steps back further than what is kept (then it sees a read error). */
+    sf_count_t readStream (unsigned char* destination, sf_count_t count)
+    {
+        sf_count_t done = 0;
+        while (done < count)
+        {
+            const auto at = position + done;
+            if (at < (sf_count_t) head.size())
+            {
+                const auto n = std::min (count - done, (sf_count_t) head.size() - at);
+                std::memcpy (destination + done, head.data() + at, (size_t) n);
+                done += n;
+            }
+            else if (at >= windowStart && at < streamed())
+            {
+                const auto n = std::min (count - done, streamed() - at);
+                std::memcpy (destination + done, window.data() + (at - windowStart), (size_t) n);
+                done += n;
+            }
+            else if (at < windowStart)
+            {
+                readErrno = ESPIPE;
+                break;
+            }
+            else if (at - streamed() > (sf_count_t) windowBytes)
+                break;   // a look far ahead (past the audio, for chunks after it) finds nothing, and costs nothing
+            else if (! fetch())
+                break;
+        }
+        return done;
     }
 
     static Bytes& of (void* user) { return *static_cast<Bytes*> (user); }
@@ -68,6 +135,8 @@ struct AudioDecoder::Bytes
     static sf_count_t seek (sf_count_t offset, int whence, void* user)
     {
         auto& f = of (user);
+        if (whence == SEEK_END && f.streaming && ! f.streamEnded)
+            return -1;   // the end of a stream is not known before it comes
         const sf_count_t base = whence == SEEK_CUR ? f.position : whence == SEEK_END ? f.size : 0;
         if ((offset > 0 && base > f.size - offset) || base + offset < 0)
             return -1;
@@ -87,12 +156,14 @@ struct AudioDecoder::Bytes
                 std::memcpy (destination, f.memory + f.position, (size_t) wanted);
             done = wanted;
         }
+        else if (f.streaming)
+            done = f.readStream (static_cast<unsigned char*> (destination), wanted);
         else
         {
             // A file cut short while it is read simply ends early.
             while (done < wanted)
             {
-                const auto n = ::pread (f.fd, static_cast<char*> (destination) + done, (size_t) (wanted - done), f.position + done);
+                const auto n = ::pread (f.fd, static_cast<char*> (destination) + done, (size_t) (wanted - done), f.start + f.position + done);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
@@ -207,10 +278,10 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openBytes (const void* data, std::si
     return open (std::move (s), error);
 }
 
-std::unique_ptr<AudioDecoder> AudioDecoder::openFile (const juce::String& path, juce::String& error)
+std::unique_ptr<AudioDecoder> AudioDecoder::openFile (const std::string& path, juce::String& error)
 {
     const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int fd = standardInput ? STDIN_FILENO : ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
         error = errnoText (errno).toLowerCase();
@@ -222,16 +293,17 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openFile (const juce::String& path, 
     bytes.fd = fd;
     bytes.ownsFd = ! standardInput;
 
-    // A regular file's size is known: it is read as libsndfile goes. Pipes and devices have
-    // none, and are read to their end first, as is standard input from where it stands.
+    // A regular file's size is known: it is read as libsndfile goes (standard input from where
+    // it stands). Pipes and devices have none, and may be endless: they are read as streams.
     struct stat status {};
-    if (! standardInput && fstat (fd, &status) == 0 && S_ISREG (status.st_mode))
-        bytes.size = (sf_count_t) status.st_size;
-    else if (! bytes.holdEverything (fd))
+    const auto start = standardInput ? ::lseek (fd, 0, SEEK_CUR) : 0;
+    if (fstat (fd, &status) == 0 && S_ISREG (status.st_mode) && start >= 0 && start <= status.st_size)
     {
-        error = "cannot read: " + errnoText (bytes.readErrno);
-        return nullptr;
+        bytes.start = (sf_count_t) start;
+        bytes.size = (sf_count_t) (status.st_size - start);
     }
+    else
+        bytes.streamFrom (fd);
 
     return open (std::move (s), error);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ardix::analyse
 {
@@ -20,9 +21,14 @@ constexpr double longestDecodedSeconds = 3.0 * 3600.0;
 class AudioDecoder
 {
 public:
-    /** Opens a file, a device or a pipe ("-" is standard input). Nothing when it cannot be read
-        as audio; `error` then says why in a few words. */
-    static std::unique_ptr<AudioDecoder> openFile (const juce::String& path, juce::String& error);
+    /** Opens a file, a device or a pipe ("-" is standard input), given by the bytes of its path.
+        A pipe or a device is read as a stream, in bounded memory, whatever its length. Nothing
+        when it cannot be read as audio; `error` then says why in a few words. */
+    static std::unique_ptr<AudioDecoder> openFile (const std::string& path, juce::String& error);
+    static std::unique_ptr<AudioDecoder> openFile (const juce::String& path, juce::String& error)
+    {
+        return openFile (path.toStdString(), error);
+    }
 
     /** Opens a whole file held in memory; the bytes must outlive the decoder. */
     static std::unique_ptr<AudioDecoder> openBytes (const void* bytes, std::size_t size, juce::String& error);

@@ -1,13 +1,125 @@
 #include "InputList.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
 namespace ardix::analyse
 {
 
-bool looksLikeAudio (const juce::File& file)
+namespace
 {
-    static const juce::StringArray endings { ".wav", ".wave", ".bwf", ".w64", ".rf64", ".aif", ".aiff", ".aifc",
-                                             ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd" };
-    return endings.contains (file.getFileExtension().toLowerCase()) && ! file.getFileName().startsWithChar ('.');
+    using FileIdentity = std::pair<dev_t, ino_t>;
+
+    std::string lowerCase (std::string text)
+    {
+        for (auto& c : text)
+            c = (char) std::tolower ((unsigned char) c);
+        return text;
+    }
+
+    /** A folder's audio files, found by following its entries (links too) down to every real
+        folder and file, each once. [the calling thread] */
+    struct FolderWalk
+    {
+        std::set<FileIdentity> foldersSeen, filesSeen;
+        std::vector<std::string> found;   // relative to the walked folder
+        juce::StringArray problems, skipped;
+        std::string root;                 // as the user named it, ending in '/'
+
+        void walk (const std::string& relative)
+        {
+            const auto path = root + relative;
+            DIR* folder = ::opendir (path.c_str());
+            if (folder == nullptr)
+            {
+                const auto why = juce::String (std::strerror (errno)).toLowerCase();
+                problems.add ("cannot read the folder '" + shownPath (path.substr (0, path.size() - 1)) + "': " + why);
+                return;
+            }
+
+            std::vector<std::string> names;
+            while (const auto* entry = ::readdir (folder))
+                if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                    names.emplace_back (entry->d_name);
+            ::closedir (folder);
+
+            for (const auto& name : names)
+            {
+                const auto child = relative + name;
+                struct stat info {};
+                if (::stat ((root + child).c_str(), &info) != 0)
+                    continue;   // a dangling link: nothing to read
+
+                if (S_ISDIR (info.st_mode))
+                {
+                    if (foldersSeen.insert ({ info.st_dev, info.st_ino }).second)
+                        walk (child + "/");
+                }
+                else if (looksLikeAudio (name))
+                {
+                    if (! S_ISREG (info.st_mode))
+                        skipped.add ("skipped '" + shownPath (root + child) + "': not a regular file");
+                    else if (filesSeen.insert ({ info.st_dev, info.st_ino }).second)
+                        found.push_back (child);
+                }
+            }
+        }
+    };
+}
+
+bool looksLikeAudio (const std::string& fileName)
+{
+    static const char* const endings[] { ".wav", ".wave", ".bwf", ".w64", ".rf64", ".aif", ".aiff", ".aifc",
+                                         ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd" };
+    if (fileName.empty() || fileName[0] == '.')
+        return false;
+
+    const auto dot = fileName.rfind ('.');
+    if (dot == std::string::npos)
+        return false;
+
+    const auto ending = lowerCase (fileName.substr (dot));
+    return std::any_of (std::begin (endings), std::end (endings), [&] (const char* e) { return ending == e; });
+}
+
+juce::String shownPath (const std::string& path)
+{
+    juce::MemoryOutputStream text;
+    for (std::size_t i = 0; i < path.size();)
+    {
+        // The length of the valid UTF-8 sequence at i, or 0.
+        const auto lead = (unsigned char) path[i];
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+        if (length > 1)
+        {
+            const unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+            const unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+            if (i + length > path.size() || (unsigned char) path[i + 1] < low || (unsigned char) path[i + 1] > high)
+                length = 0;
+            for (std::size_t k = 2; length > 0 && k < length; ++k)
+                if (((unsigned char) path[i + k] & 0xc0) != 0x80)
+                    length = 0;
+        }
+
+        if (length == 0)
+        {
+            text.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+        else
+        {
+            text.write (path.data() + i, length);
+            i += length;
+        }
+    }
+    return text.toUTF8();
 }
 
 InputList listInputs (const juce::StringArray& inputs)
@@ -16,32 +128,31 @@ InputList listInputs (const juce::StringArray& inputs)
 
     for (const auto& input : inputs)
     {
+        const auto path = input.toStdString();
+        struct stat info {};
+
         if (input == "-")
-        {
-            list.files.add (input);
-            continue;
-        }
-
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (input);
-
-        if (file.isDirectory())
+            list.files.push_back ({ path, input });
+        else if (::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
         {
             list.foldersGiven = true;
-            juce::StringArray found;
-            for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFiles))
-                if (looksLikeAudio (entry.getFile()))
-                    found.add (entry.getFile().getFullPathName());
-            found.sort (false);
+            FolderWalk walk;
+            walk.root = input.trimCharactersAtEnd ("/").toStdString() + "/";
+            walk.foldersSeen.insert ({ info.st_dev, info.st_ino });
+            walk.walk ({});
+            std::sort (walk.found.begin(), walk.found.end());
 
             // Paths as the user named the folder, not made absolute.
-            for (const auto& path : found)
-                list.files.add (input.trimCharactersAtEnd ("/") + "/" + juce::File (path).getRelativePathFrom (file));
+            for (const auto& relative : walk.found)
+                list.files.push_back ({ walk.root + relative, shownPath (walk.root + relative) });
 
-            if (found.isEmpty())
+            list.problems.addArray (walk.problems);
+            list.skipped.addArray (walk.skipped);
+            if (walk.found.empty() && walk.problems.isEmpty())
                 list.problems.add ("'" + input + "' is a folder without audio files");
         }
-        else if (file.exists())
-            list.files.add (input);   // a file, a device or a pipe: the content decides
+        else if (::access (path.c_str(), F_OK) == 0)
+            list.files.push_back ({ path, input });   // a file, a device or a pipe: the content decides
         else
             list.problems.add ("cannot open '" + input + "': no such file or folder");
     }

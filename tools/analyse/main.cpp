@@ -45,13 +45,13 @@ namespace
         juce::String error;
     };
 
-    Outcome analyseInput (const juce::String& input, const Options& options, const std::function<void (double)>& progress)
+    Outcome analyseInput (const Input& input, const Options& options, const std::function<void (double)>& progress)
     {
         Outcome outcome;
         FileResult result;
-        result.source = input.isEmpty() ? juce::String ("demo") : input == "-" ? juce::String ("(standard input)") : input;
+        result.source = input.path.empty() ? juce::String ("demo") : input.path == "-" ? juce::String ("(standard input)") : input.shown;
 
-        if (input.isEmpty())
+        if (input.path.empty())
         {
             const auto demo = Demo::render();
             result.fileChannels = demo.getNumChannels();
@@ -61,7 +61,7 @@ namespace
         {
             // Decoded as the analysis goes: a whole file never sits in memory as samples.
             juce::String why;
-            const auto decoder = AudioDecoder::openFile (input, why);
+            const auto decoder = AudioDecoder::openFile (input.path, why);
             if (decoder != nullptr)
             {
                 result.fileChannels = decoder->fileChannels();
@@ -74,7 +74,7 @@ namespace
             }
             if (why.isNotEmpty())
             {
-                outcome.error = "cannot read '" + input + "': " + why;
+                outcome.error = "cannot read '" + input.shown + "': " + why;
                 return outcome;
             }
             for (const auto& w : decoder->warnings())
@@ -97,9 +97,9 @@ namespace
 
     /** Analyses the inputs on `jobs` threads and prints the results in the order of the inputs
         as they become ready. Returns the number of inputs that could not be analysed. */
-    int analyseAll (const juce::StringArray& inputs, const Options& options, bool batch)
+    int analyseAll (const std::vector<Input>& inputs, const Options& options, bool batch)
     {
-        const int count = inputs.size();
+        const int count = (int) inputs.size();
         std::vector<std::optional<Outcome>> outcomes ((size_t) count);
         std::mutex lock;
         std::condition_variable ready;
@@ -115,7 +115,7 @@ namespace
                 std::function<void (double)> seconds;
                 if (single)
                     seconds = [&] (double done) { progress.showSeconds (done); };
-                auto outcome = analyseInput (inputs[i], options, seconds);
+                auto outcome = analyseInput (inputs[(size_t) i], options, seconds);
                 const std::lock_guard<std::mutex> guard (lock);
                 outcomes[(size_t) i] = std::move (outcome);
                 ready.notify_all();
@@ -168,23 +168,25 @@ namespace
 
     int run (const Options& options)
     {
-        juce::StringArray inputs;
+        std::vector<Input> inputs;
         bool batch = false;
         int failed = 0;
 
         if (options.inputs.isEmpty())
-            inputs.add ({});   // the demo
+            inputs.push_back ({});   // the demo
         else
         {
             const auto list = listInputs (options.inputs);
             inputs = list.files;
             for (const auto& problem : list.problems)
                 printError (problem);
+            for (const auto& skip : list.skipped)
+                printError ("warning: " + skip);
             failed += list.problems.size();
             batch = options.inputs.size() > 1 || list.foldersGiven;
         }
 
-        if (! inputs.isEmpty())
+        if (! inputs.empty())
             failed += analyseAll (inputs, options, batch);
 
         // A full disk or a closed pipe must not pass for success.

@@ -35,8 +35,10 @@ void Controller::attach()
 
     for (const auto& range : cells)
     {
-        for (auto c = range.first; c <= range.last; ++c)
+        // Counted from the first cell: a range ending at the largest cell number must not step past it.
+        for (std::int64_t k = 0; k <= range.last - range.first; ++k)
         {
+            const auto c = range.first + k;
             auto& cell = entry.cells[c & (cellCount - 1)];
             cell.settingsStamp.store (-1, std::memory_order_relaxed);
             std::atomic_thread_fence (std::memory_order_release);

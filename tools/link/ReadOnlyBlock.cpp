@@ -1,6 +1,9 @@
 #include "ReadOnlyBlock.h"
 
+#include "link/SharedBlock.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,9 +15,24 @@ namespace ardix::linktool
 
 ReadOnlyBlock::ReadOnlyBlock (const std::string& name, std::size_t blockSize) : size (blockSize)
 {
-    const int fd = shm_open (name.c_str(), O_RDONLY, 0);
+    // What another user may have put at the name is refused as the plug-in refuses it, and a
+    // FIFO there must not leave the tool waiting for a writer.
+    merok::link::RefusedBlock refused;
+    const int fd = merok::link::openOwnBlock (name, O_RDONLY, refused);
     if (fd < 0)
     {
+        if (refused.why != merok::link::Refusal::none)
+        {
+            whyNot = name + " is refused: " + merok::link::describeRefusal (refused.why);
+            if (refused.ownerUid >= 0)
+            {
+                char details[64];
+                std::snprintf (details, sizeof (details), " (owner uid %lld, mode %04o)", refused.ownerUid, refused.mode);
+                whyNot += details;
+            }
+            whyNot += "; the plug-ins run without this link";
+            return;
+        }
         absent = errno == ENOENT;
         whyNot = "no block " + name + " (" + std::strerror (errno) + ")";
         return;

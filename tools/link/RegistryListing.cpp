@@ -1,6 +1,7 @@
 #include "RegistryListing.h"
 
 #include "Text.h"
+#include "link/Registry.h"
 #include "link/WallClock.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFre
         }
 
         const auto age = ageMs (now, e.heartbeat.load());
-        const char* state = age < staleAfterMs ? "live" : "stale";
-        live += age < staleAfterMs ? 1 : 0;
+        const char* state = heartbeatIsLive (age) ? "live" : "stale";
+        live += heartbeatIsLive (age) ? 1 : 0;
         const int key = e.keyCode.load();
 
         out << i << '\t' << state << '\t' << age << '\t' << e.kind.load() << '\t'

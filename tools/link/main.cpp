@@ -204,6 +204,12 @@ namespace
         }
 
         auto* block = link::prod::productionBlock();
+        if (const auto refused = link::refusalOf (link::prod::baseName); refused.why != link::Refusal::none)
+        {
+            std::cerr << "ardix-link: " << link::blockName (link::prod::baseName, link::testBlockTag()) << " is refused: "
+                      << link::describeRefusal (refused.why) << "; the plug-ins run without this link\n";
+            return 1;
+        }
         if (block == nullptr)
         {
             std::cerr << "ardix-link: the production link cannot be mapped\n";
