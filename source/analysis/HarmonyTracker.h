@@ -17,10 +17,10 @@ namespace merok
 /** Key, confidence and tuning of a mono signal.
 
     Overlapping 8192-sample frames every 2048 samples are analysed on the process-wide
-    "Ardix analysis" thread (see Pool). The audio thread and the analysis meet only through a FrameHandOff:
-    at each hop the audio thread collects the results waiting there into its snapshot and hands
-    the newest frame over. The audio thread never waits: a hop that finds the analysis busy is
-    skipped.
+    "Ardix analysis" thread (see Pool). The audio thread and the analysis meet only through a
+    FrameHandOff: at each hop the audio thread collects the results waiting there into its
+    snapshot and hands the newest frame over. The audio thread never waits: a hop that finds the
+    analysis busy is skipped.
 
     Threads: prepare [host thread, not during push]; push, snapshot [audio thread, wait-free];
     useTimeSlice, analyseWaitingFrame [analysis side]. */
@@ -45,8 +45,8 @@ public:
         prepared tracker from one client of it: each slice, every 10 ms, analyses the frames
         waiting, starting one tracker further on each time. The thread thus wakes 100 times a
         second however many trackers there are (a client per tracker made it wake for each of
-        them, and each wake-up costs more than a frame's analysis on a virtual machine). When
-        the thread falls behind, each waiting tracker still gets its frame analysed in turn.
+        them, and a wake-up can cost more than a frame's analysis). When the thread falls
+        behind, every waiting tracker still gets its frame analysed in turn.
 
         Threads: serve, stopServing [host thread]; the slices [analysis thread]. */
     class Pool : private juce::TimeSliceClient
