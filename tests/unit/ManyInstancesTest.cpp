@@ -72,6 +72,15 @@ namespace
             }
         }
 
+        /** A block of no samples, as a host sends to an instance it keeps going while the
+            others are set up: it beats the registry entry. [before the audio thread starts] */
+        void keepEntryLive()
+        {
+            juce::AudioBuffer<float> none (2, 0);
+            juce::MidiBuffer midi;
+            processor.processBlock (none, midi);
+        }
+
         /** Whether the key is published, to the panel and in the registry entry. */
         bool publishedAKey()
         {
@@ -118,6 +127,10 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveEachShowsAKeyAndA25thRunsWit
     std::set<int> slots;
     for (int i = 0; i < 25; ++i)
     {
+        // An entry without a block for 3 s is free to claim, and a busy machine can take that
+        // long to set up the tracks before: they beat their entries meanwhile, as in a host.
+        for (auto& track : tracks)
+            track->keepEntryLive();
         tracks.push_back (std::make_unique<Track> (i));
         slots.insert (tracks.back()->processor.linkSlot());
     }
