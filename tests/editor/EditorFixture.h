@@ -65,10 +65,13 @@ inline juce::Component* openMenuWindow()
     return nullptr;
 }
 
-/** Chooses the n-th selectable item (1 = first) of the open menu with the keyboard, as a user
-    can; the menu's callback then runs on the message loop. */
+/** Chooses the n-th selectable item (1 = first) of the menu being opened with the keyboard, as a
+    user can; the menu's callback then runs on the message loop. The loop turns only until the
+    menu is there: a menu open while the window has no keyboard focus closes itself on its next
+    tick, which a busy machine can bring before the choice. */
 inline void chooseMenuItem (int n)
 {
+    pumpUntil ([] { return openMenuWindow() != nullptr; });
     auto* menu = openMenuWindow();
     ASSERT_NE (menu, nullptr);
 

@@ -128,7 +128,6 @@ TEST_F (KeyPanelTest, theme_menu_lists_themes_in_suite_order_and_ticks_the_curre
 
     // Choose Prestige through the real menu: the second item.
     panel().themeButton.triggerClick();
-    settle();
     chooseMenuItem (2);
 
     EXPECT_EQ ((int) settingsValue ("theme"), 4);

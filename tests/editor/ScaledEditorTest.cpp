@@ -9,11 +9,11 @@ namespace
 
     const Size zoom100 { 608, 384 };
 
-    /** A right click in the window at that distance from the right and bottom edges. */
+    /** A right click in the window at that distance from the right and bottom edges: the zoom
+        menu opens at once (chooseMenuItem then finds it without turning the loop). */
     void rightClickFromCorner (juce::Component& window, int fromRight, int fromBottom)
     {
         click (window, { (float) (window.getWidth() - fromRight), (float) (window.getHeight() - fromBottom) }, rightButton);
-        settle();
     }
 
     /** The zoom menu's items: text and tick. */
@@ -143,8 +143,14 @@ TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
     {
         SCOPED_TRACE (juce::String (c.fromRight) + ", " + juce::String (c.fromBottom));
         click (ed, { (float) (ed.getWidth() - c.fromRight), (float) (ed.getHeight() - c.fromBottom) }, c.button);
-        settle();
-        EXPECT_EQ (openMenuWindow() != nullptr, c.opens);
+        // Looked for as soon as it can be there (see chooseMenuItem); its absence after the loop has settled.
+        if (c.opens)
+            EXPECT_TRUE (pumpUntil ([] { return openMenuWindow() != nullptr; }));
+        else
+        {
+            settle();
+            EXPECT_EQ (openMenuWindow(), nullptr);
+        }
         juce::PopupMenu::dismissAllActiveMenus();
         settle();
     }
@@ -216,8 +222,7 @@ TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_
     EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), merok::ids::bypass);
 
     click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
-    settle();
-    EXPECT_NE (openMenuWindow(), nullptr);
+    EXPECT_TRUE (pumpUntil ([] { return openMenuWindow() != nullptr; }));
     juce::PopupMenu::dismissAllActiveMenus();
     settle();
 
