@@ -16,19 +16,58 @@ namespace
     constexpr float loudestSample = 1000.0f;   // 60 dB over full scale: beyond it a sample is a fault
 }
 
+HarmonyTracker::Pool::Pool()
+{
+    thread.addTimeSliceClient (this);
+}
+
+HarmonyTracker::Pool::~Pool()
+{
+    thread.stopThread (4000);
+}
+
+void HarmonyTracker::Pool::serve (HarmonyTracker& tracker)
+{
+    {
+        const std::lock_guard<std::mutex> lock (servedLock);
+        served.push_back (&tracker);
+    }
+
+    if (! thread.isThreadRunning())
+        thread.startThread (juce::Thread::Priority::low);
+}
+
+void HarmonyTracker::Pool::stopServing (HarmonyTracker& tracker)
+{
+    const std::lock_guard<std::mutex> lock (servedLock);
+    served.erase (std::remove (served.begin(), served.end(), &tracker), served.end());
+}
+
+int HarmonyTracker::Pool::useTimeSlice()
+{
+    const std::lock_guard<std::mutex> lock (servedLock);
+
+    const auto count = served.size();
+    firstServed = count > 0 ? (firstServed + 1) % count : 0;
+    for (size_t i = 0; i < count; ++i)
+        served[(firstServed + i) % count]->analyseWaitingFrame();
+
+    return sliceIntervalMs;
+}
+
 HarmonyTracker::HarmonyTracker() = default;
 
 HarmonyTracker::~HarmonyTracker()
 {
     if (registered)
-        pool->thread.removeTimeSliceClient (this);
+        pool->stopServing (*this);
 }
 
 void HarmonyTracker::prepare (double newSampleRate)
 {
     if (registered)
     {
-        pool->thread.removeTimeSliceClient (this);   // waits for a slice in progress
+        pool->stopServing (*this);   // waits for a slice in progress
         registered = false;
     }
 
@@ -59,10 +98,7 @@ void HarmonyTracker::prepare (double newSampleRate)
 
     frameHandOff.reset();
 
-    pool->thread.addTimeSliceClient (this, 0);
-    if (! pool->thread.isThreadRunning())
-        pool->thread.startThread (juce::Thread::Priority::low);
-
+    pool->serve (*this);
     registered = true;
 }
 

@@ -17,10 +17,10 @@ namespace merok
 /** Key, confidence and tuning of a mono signal.
 
     Overlapping 8192-sample frames every 2048 samples are analysed on the process-wide
-    "Ardix analysis" thread. The audio thread and the analysis meet only through a FrameHandOff:
-    at each hop the audio thread collects the results waiting there into its snapshot and hands
-    the newest frame over. The audio thread never waits: a hop that finds the analysis busy is
-    skipped.
+    "Ardix analysis" thread (see Pool). The audio thread and the analysis meet only through a
+    FrameHandOff: at each hop the audio thread collects the results waiting there into its
+    snapshot and hands the newest frame over. The audio thread never waits: a hop that finds the
+    analysis busy is skipped.
 
     Threads: prepare [host thread, not during push]; push, snapshot [audio thread, wait-free];
     useTimeSlice, analyseWaitingFrame [analysis side]. */
@@ -41,11 +41,34 @@ public:
         int sliceCount = 0;
     };
 
-    /** Owns the one analysis thread shared by every tracker of the process. */
-    struct Pool
+    /** Owns the one analysis thread shared by every tracker of the process, and serves every
+        prepared tracker from one client of it: each slice, every 10 ms, analyses the frames
+        waiting, starting one tracker further on each time. The thread thus wakes 100 times a
+        second however many trackers there are (a client per tracker made it wake for each of
+        them, and a wake-up can cost more than a frame's analysis). When the thread falls
+        behind, every waiting tracker still gets its frame analysed in turn.
+
+        Threads: serve, stopServing [host thread]; the slices [analysis thread]. */
+    class Pool : private juce::TimeSliceClient
     {
-        ~Pool() { thread.stopThread (4000); }
+    public:
+        Pool();
+        ~Pool() override;
+
+        /** Analyses the tracker's frames from the next slice on; starts the thread if needed. */
+        void serve (HarmonyTracker& tracker);
+
+        /** No more slices for the tracker; waits for a slice in progress to end. */
+        void stopServing (HarmonyTracker& tracker);
+
         juce::TimeSliceThread thread { "Ardix analysis" };
+
+    private:
+        int useTimeSlice() override;
+
+        std::mutex servedLock;   // held by a slice throughout: stopServing waits for it
+        std::vector<HarmonyTracker*> served;
+        size_t firstServed = 0;
     };
 
     HarmonyTracker();
@@ -60,6 +83,7 @@ public:
     /** The results as last collected at a hop. [audio thread] */
     Snapshot snapshot() const noexcept { return collected; }
 
+    /** Analyses the waiting frame, if any, and asks to be called again in 10 ms. */
     int useTimeSlice() override;
 
     /** Analyses the waiting frame, if any; returns true when it did. Lets an offline caller
@@ -108,7 +132,7 @@ private:
 
     FrameHandOff frameHandOff;   // `frame` goes out, the results above come back
 
-    bool registered = false;
+    bool registered = false;   // served by the pool
     std::mutex analysisLock;   // serialises analysis-side callers only; the audio thread never takes it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonyTracker)

@@ -25,8 +25,9 @@ inline void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Turns the message loop until the condition holds or the time is up; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+/** Turns the message loop until the condition holds or the time is up; returns the condition.
+    The default deadline is one only a hang reaches: a busy machine may take long over a timer. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -37,6 +38,19 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3
         pump (10);
     }
     return true;
+}
+
+/** Turns the message loop until what was posted to it so far has run, and what that posted in
+    turn, a few rounds deep: a click or a menu choice delivered through the loop has then taken
+    effect, however slow the machine. (Timers are not waited for: see pumpUntil.) */
+inline void settle (int rounds = 4)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        pumpUntil ([delivered] { return *delivered; });
+    }
 }
 
 /** The popup menu open on the desktop, or null. */
@@ -51,10 +65,13 @@ inline juce::Component* openMenuWindow()
     return nullptr;
 }
 
-/** Chooses the n-th selectable item (1 = first) of the open menu with the keyboard, as a user
-    can; the menu's callback then runs on the message loop. */
+/** Chooses the n-th selectable item (1 = first) of the menu being opened with the keyboard, as a
+    user can; the menu's callback then runs on the message loop. The loop turns only until the
+    menu is there: a menu open while the window has no keyboard focus closes itself on its next
+    tick, which a busy machine can bring before the choice. */
 inline void chooseMenuItem (int n)
 {
+    pumpUntil ([] { return openMenuWindow() != nullptr; });
     auto* menu = openMenuWindow();
     ASSERT_NE (menu, nullptr);
 
@@ -62,7 +79,7 @@ inline void chooseMenuItem (int n)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pump (50);
+    settle();
 }
 
 /** A mouse event sent through the window, as the windowing system delivers one. */
@@ -126,7 +143,7 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
         ignoreXErrors();
-        pump (30);
+        settle();
         return *editor;
     }
 

@@ -19,7 +19,7 @@ namespace
         ASSERT_NE (editor, nullptr);
         editor->setText (text, true);
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pump (20);   // the return key reaches the label through the message loop
+        settle();   // the return key reaches the label through the message loop
     }
 
     juce::var settingsValue (const char* key)
@@ -67,7 +67,7 @@ TEST_F (KeyPanelTest, an_empty_or_blank_name_is_ignored_and_the_stored_one_comes
         typeIntoLabel (panel().nameLabel, typed);
         EXPECT_EQ (processor->getLinkName(), juce::String (juce::CharPointer_UTF8 ("Lead \xc2\xb7 Key")));
         EXPECT_FALSE (state().hasProperty (merok::ids::linkName));
-        pump (80);   // a tick or two
+        panel().timerCallback();   // the panel's next tick
         EXPECT_EQ (panel().nameLabel.getText(), processor->getLinkName());
     }
 }
@@ -81,16 +81,15 @@ TEST_F (KeyPanelTest, a_name_restored_meanwhile_does_not_overwrite_the_text_bein
     label.showEditor();
     label.getCurrentTextEditor()->setText ("Typ", false);
     processor->setLinkName ("Restored");   // as a host's saved state would
-    pump (100);
+    panel().timerCallback();   // the panel's next tick
     EXPECT_EQ (label.getCurrentTextEditor()->getText(), "Typ");
 
     label.hideEditor (true);   // edit abandoned
-    pump (100);
-    EXPECT_EQ (label.getText(), "Restored");
+    EXPECT_TRUE (pumpUntil ([&] { return label.getText() == "Restored"; }));   // on a tick of its own
 
     // Committed first: the typed name wins.
     typeIntoLabel (label, "Typed");
-    pump (100);
+    panel().timerCallback();
     EXPECT_EQ (label.getText(), "Typed");
     EXPECT_EQ (processor->getLinkName(), "Typed");
 }
@@ -104,7 +103,7 @@ TEST_F (KeyPanelTest, language_toggle_writes_lang_and_switches_the_texts_and_men
     EXPECT_TRUE (p.nameLabel.getTooltip().startsWith ("Click to rename"));
 
     p.langButton.triggerClick();   // a click is delivered through the message loop
-    pump (20);
+    settle();
     EXPECT_TRUE (p.isFrench());
     EXPECT_EQ (settingsValue ("lang").toString(), "fr");
     EXPECT_EQ (merok::Settings::langCache().value.load(), 1);
@@ -114,7 +113,7 @@ TEST_F (KeyPanelTest, language_toggle_writes_lang_and_switches_the_texts_and_men
     EXPECT_TRUE (merok::Settings::french());   // the zoom menu's header follows at once
 
     p.langButton.triggerClick();
-    pump (20);
+    settle();
     EXPECT_EQ (settingsValue ("lang").toString(), "en");
     EXPECT_EQ (p.langButton.getButtonText(), "EN");
     EXPECT_FALSE (merok::Settings::french());
@@ -129,7 +128,6 @@ TEST_F (KeyPanelTest, theme_menu_lists_themes_in_suite_order_and_ticks_the_curre
 
     // Choose Prestige through the real menu: the second item.
     panel().themeButton.triggerClick();
-    pump (20);
     chooseMenuItem (2);
 
     EXPECT_EQ ((int) settingsValue ("theme"), 4);
@@ -140,15 +138,14 @@ TEST_F (KeyPanelTest, theme_menu_lists_themes_in_suite_order_and_ticks_the_curre
 
     // A dismissed menu changes nothing.
     panel().themeButton.triggerClick();
-    pump (20);
+    settle();
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (50);
+    settle();
     EXPECT_EQ (merok::ui::themeId(), 4);
     EXPECT_EQ (merok::ui::themeVersion(), before + 1);
 
-    // The label takes the new palette on the next tick.
-    pump (80);
-    EXPECT_EQ (panel().nameLabel.findColour (juce::Label::textColourId), merok::ui::vx::text);
+    // The label takes the new palette on its next tick.
+    EXPECT_TRUE (pumpUntil ([&] { return panel().nameLabel.findColour (juce::Label::textColourId) == merok::ui::vx::text; }));
 }
 
 TEST_F (KeyPanelTest, theme_written_by_another_process_recolours_the_open_editor)
@@ -162,11 +159,12 @@ TEST_F (KeyPanelTest, theme_written_by_another_process_recolours_the_open_editor
     run ({ ARDIX_TEST_HOST, "settings-set", "theme", "3" }, &status);
     ASSERT_EQ (status, 0);
 
-    EXPECT_TRUE (pumpUntil ([] { return merok::ui::themeId() == 3; }, 1000));   // the watch looks every 500 ms
+    // The watch looks every 500 ms, the panel takes the palette on its next tick: waited for
+    // as events, since a busy machine can be late with both timers.
+    EXPECT_TRUE (pumpUntil ([] { return merok::ui::themeId() == 3; }));
     EXPECT_EQ (merok::ui::themeVersion(), version + 1);
     EXPECT_NE (merok::ui::vx::accent, accentBefore);
-    pump (80);
-    EXPECT_EQ (panel().nameLabel.findColour (juce::CaretComponent::caretColourId), merok::ui::vx::accent);
+    EXPECT_TRUE (pumpUntil ([&] { return panel().nameLabel.findColour (juce::CaretComponent::caretColourId) == merok::ui::vx::accent; }));
 }
 
 TEST_F (KeyPanelTest, hovering_the_logo_morphs_it_in_fifteen_ticks_and_back)

@@ -9,11 +9,11 @@ namespace
 
     const Size zoom100 { 608, 384 };
 
-    /** A right click in the window at that distance from the right and bottom edges. */
+    /** A right click in the window at that distance from the right and bottom edges: the zoom
+        menu opens at once (chooseMenuItem then finds it without turning the loop). */
     void rightClickFromCorner (juce::Component& window, int fromRight, int fromBottom)
     {
         click (window, { (float) (window.getWidth() - fromRight), (float) (window.getHeight() - fromBottom) }, rightButton);
-        pump (20);
     }
 
     /** The zoom menu's items: text and tick. */
@@ -71,7 +71,7 @@ TEST_F (ScaledEditorTest, zoom_button_cycles_through_four_steps_and_shows_the_pe
     for (const auto& [window, text] : steps)
     {
         button.triggerClick();
-        pump (20);
+        settle();
         EXPECT_EQ (size(), window);
         EXPECT_EQ (button.getButtonText(), juce::String (text));
         EXPECT_NEAR ((double) state()[merok::ids::uiZoom], window.x / 608.0, 1e-6);
@@ -90,7 +90,7 @@ TEST_F (ScaledEditorTest, corner_drag_keeps_the_dragged_size_within_limits_and_a
         sendMouse (ed, start, leftButton);
         sendMouse (ed, start + by, leftButton);
         sendMouse (ed, start + by, {});
-        pump (30);
+        settle();
     };
 
     drag ({ 92.0f, 58.0f });
@@ -102,7 +102,7 @@ TEST_F (ScaledEditorTest, corner_drag_keeps_the_dragged_size_within_limits_and_a
 
     // Off the steps, the zoom button goes back to 100 %.
     panel().zoomButton.triggerClick();
-    pump (20);
+    settle();
     EXPECT_EQ (size(), zoom100);
 
     drag ({ 2000.0f, 2000.0f });
@@ -121,7 +121,7 @@ TEST_F (ScaledEditorTest, a_size_set_by_the_host_is_undone_on_the_next_turn_of_t
     EXPECT_EQ (panel().getTransform(), contentTransform);   // the content keeps its scale meanwhile
     EXPECT_FLOAT_EQ (ed.getZoom(), 1.0f);
 
-    pump (30);
+    settle();
     EXPECT_EQ (size(), zoom100);
     EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
 }
@@ -143,10 +143,16 @@ TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
     {
         SCOPED_TRACE (juce::String (c.fromRight) + ", " + juce::String (c.fromBottom));
         click (ed, { (float) (ed.getWidth() - c.fromRight), (float) (ed.getHeight() - c.fromBottom) }, c.button);
-        pump (20);
-        EXPECT_EQ (openMenuWindow() != nullptr, c.opens);
+        // Looked for as soon as it can be there (see chooseMenuItem); its absence after the loop has settled.
+        if (c.opens)
+            EXPECT_TRUE (pumpUntil ([] { return openMenuWindow() != nullptr; }));
+        else
+        {
+            settle();
+            EXPECT_EQ (openMenuWindow(), nullptr);
+        }
         juce::PopupMenu::dismissAllActiveMenus();
-        pump (20);
+        settle();
     }
 }
 
@@ -175,7 +181,7 @@ TEST_F (ScaledEditorTest, zoom_menu_ticks_the_current_zoom_and_resizes_to_the_ch
     // A dismissed menu changes nothing.
     rightClickFromCorner (ed, 10, 10);
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (30);
+    settle();
     EXPECT_EQ (size(), Size (426, 269));
 }
 
@@ -193,7 +199,7 @@ TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes
         stillOpen->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         stillOpen->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
-    pump (100);
+    settle();
 
     EXPECT_EQ (openMenuWindow(), nullptr);
     EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
@@ -205,7 +211,7 @@ TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_
 
     // The key panel's own children name no parameter: a right click on them opens nothing.
     click (ed, { 300, 200 }, rightButton);
-    pump (50);
+    settle();
     EXPECT_EQ (openMenuWindow(), nullptr);
 
     // A control that names one (as other suite panels have) gets the parameter's menu.
@@ -216,16 +222,15 @@ TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_
     EXPECT_EQ (merok::ui::HostParamMenu::parameterIdAt (&control, &ed), merok::ids::bypass);
 
     click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
-    pump (50);
-    EXPECT_NE (openMenuWindow(), nullptr);
+    EXPECT_TRUE (pumpUntil ([] { return openMenuWindow() != nullptr; }));
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    settle();
 
     // A left click, or an id the processor does not have, opens nothing.
     click (ed, { 140 * 0.8f, 220 * 0.8f }, leftButton);
     control.getProperties().set ("param", "no_such_parameter");
     click (ed, { 140 * 0.8f, 220 * 0.8f }, rightButton);
-    pump (50);
+    settle();
     EXPECT_EQ (openMenuWindow(), nullptr);
     panel().removeChildComponent (&control);
 }
@@ -244,7 +249,7 @@ TEST_F (ScaledEditorTest, reopening_restores_the_last_zoom)
     openEditor();
     panel().zoomButton.triggerClick();
     panel().zoomButton.triggerClick();
-    pump (20);
+    settle();
     closeEditor();
 
     openEditor();

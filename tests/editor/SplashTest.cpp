@@ -3,22 +3,40 @@
 namespace ardix::test
 {
 
+namespace
+{
+    /** Turns the message loop until the card is hidden; returns the card's time when it was
+        first seen hidden (-1 if it never was). Its timer hides it, so however late a busy machine
+        runs that timer, the card is never seen hidden before its end time. */
+    double secondsWhenHidden (const merok::ui::Splash& splash)
+    {
+        double hiddenAt = -1.0;
+        pumpUntil ([&]
+        {
+            if (splash.isVisible())
+                return false;
+            hiddenAt = splash.elapsedSeconds();
+            return true;
+        });
+        return hiddenAt;
+    }
+}
+
 using SplashTest = EditorTest;
 
 TEST_F (SplashTest, plays_once_for_2_3_s_then_the_panel_is_usable)
 {
     auto& splash = openEditor (false).getSplash();
 
-    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }));
     EXPECT_TRUE (splash.isVisible());
     EXPECT_TRUE (processor->splashDone);
     EXPECT_TRUE (merok::ui::Splash::sessionPlayed().contains ("KEY"));
     EXPECT_EQ (splash.getBounds(), editor->getLocalBounds());
 
-    pump (2000);
-    EXPECT_TRUE (splash.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return ! splash.isVisible(); }, 600));
-    EXPECT_GE (splash.elapsedSeconds(), merok::ui::Splash::endTime);
+    // Shown for its 2.3 s, then gone, however long the machine takes over it.
+    EXPECT_GE (secondsWhenHidden (splash), merok::ui::Splash::endTime);
+    EXPECT_FALSE (splash.isVisible());
     EXPECT_FALSE (splash.isTimerRunning());
 
     // The panel under it now takes the clicks.
@@ -28,11 +46,17 @@ TEST_F (SplashTest, plays_once_for_2_3_s_then_the_panel_is_usable)
 TEST_F (SplashTest, a_click_at_half_a_second_starts_the_fade_out_at_once)
 {
     auto& splash = openEditor (false).getSplash();
-    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }));
     pumpUntil ([&] { return splash.elapsedSeconds() >= 0.5; });
+    ASSERT_LT (splash.elapsedSeconds(), merok::ui::Splash::fadeStart);
 
+    // The card's time jumps to the fade-out: it reads 1.9 s plus the time the click took.
+    const double clickedAt = juce::Time::getMillisecondCounterHiRes();
     click (*editor, { 300, 200 }, leftButton);
-    EXPECT_NEAR (splash.elapsedSeconds(), merok::ui::Splash::fadeStart, 0.05);
+    const double afterClick = splash.elapsedSeconds();
+    const double clickTook = (juce::Time::getMillisecondCounterHiRes() - clickedAt) / 1000.0;
+    EXPECT_GE (afterClick, merok::ui::Splash::fadeStart - 0.001);
+    EXPECT_LE (afterClick, merok::ui::Splash::fadeStart + clickTook + 0.001);
 
     pump (200);
     // A second click while fading changes nothing.
@@ -40,15 +64,14 @@ TEST_F (SplashTest, a_click_at_half_a_second_starts_the_fade_out_at_once)
     click (*editor, { 300, 200 }, leftButton);
     EXPECT_GE (splash.elapsedSeconds(), before);
 
-    pump (100);
-    EXPECT_TRUE (splash.isVisible());   // still fading at 0.3 s
-    EXPECT_TRUE (pumpUntil ([&] { return ! splash.isVisible(); }, 200));
+    // It fades out to its end, then is gone.
+    EXPECT_GE (secondsWhenHidden (splash), merok::ui::Splash::endTime);
 }
 
 TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_says_so)
 {
     auto& splash = openEditor (false).getSplash();
-    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }));
     closeEditor();
     EXPECT_TRUE ((bool) state()[merok::ids::splashDone]);
 

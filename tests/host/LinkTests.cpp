@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -95,17 +96,17 @@ TEST (HostedLinks, AnotherProcessSeesTheTrackLiveWithItsKeyEnvelopeAndCells)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
+    // The key is analysed on the plug-in's own thread, which looks for a frame every 10 ms:
+    // the blocks come at real time, as a host plays them, so that it has each 2048-sample hop's
+    // time for each frame. (A busy machine may still make it skip a frame: the key stands.)
+    const auto start = std::chrono::steady_clock::now();
     for (juce::int64 b = 0; b < blocks; ++b)
     {
+        std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((double) (b * 512) * 1e6 / rate)));
         head.position = b * 512;
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, music.data() + b * 512, 512);
         plugin->processBlock (buffer, midi);
-
-        // The key is analysed on the plug-in's own thread, which runs every 10 ms: give it a
-        // slice for each 2048-sample hop, as real-time playback would.
-        if (b % 4 == 3)
-            std::this_thread::sleep_for (std::chrono::milliseconds (12));
     }
     const auto end = blocks * 512;
 

@@ -344,7 +344,7 @@ def check_passthrough(bundle, uri):
         jackd = processes.start("jackd", ["jackd", "-r", "-S", "-t", "5000", "-n", server,
                                           "-d", "dummy", "-r", str(SAMPLE_RATE), "-p", str(BLOCK)], env)
         try:
-            run(["jack_wait", "-w", "-t", "15"], env, 20, "jack_wait for the JACK server")
+            run(["jack_wait", "-w", "-t", "60"], env, 70, "jack_wait for the JACK server")
         except CheckFailed as e:
             raise CheckFailed("%s\n  jackd log:\n%s" % (e, processes.log("jackd")))
 
@@ -353,7 +353,7 @@ def check_passthrough(bundle, uri):
         ports = ["%s:audio_in_%d" % (client, n) for n in (1, 2, 3, 4)] + \
                 ["%s:audio_out_%d" % (client, n) for n in (1, 2)]
         try:
-            wait_until(lambda: all(p in jack_ports(env).split() for p in ports), 20,
+            wait_until(lambda: all(p in jack_ports(env).split() for p in ports), 60,
                        "jalv's ports " + ", ".join(ports), [("jalv", jalv), ("jackd", jackd)])
         except CheckFailed as e:
             raise CheckFailed("%s\n  jalv log:\n%s\n  JACK ports:\n%s" % (e, processes.log("jalv"), jack_ports(env)))
@@ -363,16 +363,16 @@ def check_passthrough(bundle, uri):
                                                    "-t", str(record_seconds), recorded_path], env)
         wait_until(lambda: connected(env, client + ":audio_out_1", "jack-record")
                    and connected(env, client + ":audio_out_2", "jack-record"),
-                   15, "jack-record's connections", [("jack-record", recorder), ("jalv", jalv)])
+                   60, "jack-record's connections", [("jack-record", recorder), ("jalv", jalv)])
 
         # Converter 3 (zero-order hold) at ratio 1 copies samples as they are; jack-play's
         # default band-limited converter would filter the noise.
         play_env = dict(env)
         play_env["JACK_PLAY_CONNECT_TO"] = client + ":audio_in_%d"
-        run(["jack-play", "-c", "3", source_path], play_env, SIGNAL_SECONDS + 20, "jack-play")
+        run(["jack-play", "-c", "3", source_path], play_env, SIGNAL_SECONDS + 60, "jack-play")
 
         try:
-            recorder.wait(timeout=record_seconds + 20)
+            recorder.wait(timeout=record_seconds + 60)
         except subprocess.TimeoutExpired:
             raise CheckFailed("jack-record did not stop after %d s" % record_seconds)
         if jalv.poll() is not None:

@@ -14,7 +14,9 @@ if [ ! -x "$validator" ]; then
     exit 77
 fi
 
+# pluginval stops with an error when no test says anything for --timeout-ms (30 s by default):
+# on a busy machine a test can be that slow without hanging; CTest's timeout still ends a hang.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME=$home exec "$project/tests/support/with-private-shm.sh" \
-    "$project/tests/support/with-xvfb.sh" "$validator" --strictness-level 10 --validate "$bundle"
+    "$project/tests/support/with-xvfb.sh" "$validator" --strictness-level 10 --timeout-ms 300000 --validate "$bundle"

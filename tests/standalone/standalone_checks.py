@@ -1,7 +1,10 @@
 """The Standalone as a user runs it, in a real window on a virtual X display: after the title
-card, a click on the zoom button grows the window from 100 % to 120 % (the editor from 608 x 384
-to 730 x 461), and a click on the language button writes "lang": "fr" into the suite settings
-of the user. Clicks go through the X server (xdotool), as a mouse's do."""
+card, a click on the language button writes "lang": "fr" into the suite settings of the user,
+and a click on the zoom button grows the window from 100 % to 120 % (the editor from 608 x 384
+to 730 x 461). Clicks go through the X server (xdotool), as a mouse's do.
+
+Nothing waits for a fixed time: every step waits for what it causes, with a deadline only a
+hang reaches, since the machine running the suite may be busy."""
 import json
 import os
 import subprocess
@@ -36,7 +39,7 @@ def geometry(window):
     return int(fields["WIDTH"]), int(fields["HEIGHT"])
 
 
-def wait_for_geometry(window, expected, timeout=5):
+def wait_for_geometry(window, expected, timeout=60):
     end = time.time() + timeout
     while time.time() < end and geometry(window) != expected:
         time.sleep(0.1)
@@ -53,7 +56,13 @@ def click_panel(window, editor_size, zoom, point):
     xdotool("mousemove", "--window", window, x, y)
     time.sleep(0.2)
     xdotool("click", "--window", window, 1)
-    time.sleep(0.5)
+
+
+def wait_for_lang(home, wanted, timeout):
+    end = time.time() + timeout
+    while time.time() < end and settings(home).get("lang") != wanted:
+        time.sleep(0.1)
+    return settings(home).get("lang")
 
 
 def settings(home):
@@ -71,23 +80,24 @@ with tempfile.TemporaryDirectory() as home:
 
     process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=home)
     try:
-        window = find_window()
-        time.sleep(3.0)   # the title card plays for 2.3 s and takes the clicks meanwhile
-
+        window = find_window(60)
         width, height = geometry(window)
         border = (width - 608) // 2
         assert border >= 0 and width - 2 * border == 608, f"window {width} x {height} for an editor 608 wide"
         assert settings(home).get("lang") is None, settings(home)
 
+        # The title card plays for 2.3 s and takes the clicks meanwhile (a click skips to its
+        # fade-out). The language button is clicked until its choice reaches the settings: the
+        # first click that does shows the card has gone. Each click is given ample time.
+        for attempt in range(12):
+            click_panel(window, (608, 384), 1.0, LANG_BUTTON)
+            if wait_for_lang(home, "fr", 5) == "fr":
+                break
+        assert settings(home).get("lang") == "fr", f"settings after the language button: {settings(home)}"
+
         click_panel(window, (608, 384), 1.0, ZOOM_BUTTON)
         expected = (730 + 2 * border, height + 461 - 384)
         assert wait_for_geometry(window, expected) == expected, f"after the zoom button: {geometry(window)}, expected {expected}"
-
-        click_panel(window, (730, 461), 1.2, LANG_BUTTON)
-        end = time.time() + 5
-        while time.time() < end and settings(home).get("lang") != "fr":
-            time.sleep(0.1)
-        assert settings(home).get("lang") == "fr", f"settings after the language button: {settings(home)}"
 
         # Once more: 120 % -> 145 %.
         click_panel(window, (730, 461), 1.2, ZOOM_BUTTON)

@@ -133,8 +133,8 @@ TEST_F (DiagLog, theWriterThreadAppendsWaitingEventsOnItsOwn)
     Log log;
     log.push (9, "KEY_CTL", "Key", 10.0f, -1.0f);
 
-    // The writer wakes every 200 ms; a loaded machine gets ample time.
-    for (int attempt = 0; attempt < 500 && eventLines().empty(); ++attempt)
+    // The writer wakes every 200 ms; a loaded machine gets ample time (30 s).
+    for (int attempt = 0; attempt < 1500 && eventLines().empty(); ++attempt)
         juce::Thread::sleep (20);
 
     ASSERT_EQ (eventLines().size(), 1u);

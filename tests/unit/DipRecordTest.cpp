@@ -60,8 +60,8 @@ TEST (DipRecord, theAudioSideTakesOnlyWholeStableSets)
     });
 
     // On a busy machine the writer may start late or run in bursts: the reader goes on until it
-    // has taken over a few sets or 20 s have passed, however the two threads are scheduled.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    // has taken over a few sets or 60 s have passed, however the two threads are scheduled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     int takenOver = 0;
     for (int i = 0; (i < 200000 || takenOver < 10) && std::chrono::steady_clock::now() < deadline; ++i)
     {

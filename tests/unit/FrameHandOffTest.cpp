@@ -70,7 +70,9 @@ TEST (FrameHandOff, frameAndResultsCrossBetweenTwoThreadsWholeAndInOrder)
     });
 
     int written = 0, collected = 0, lastCollected = -1, skippedHops = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    // Each crossing needs both threads scheduled in turn: beside busy threads a few milliseconds
+    // each, so the deadline is one only a hang reaches.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (180);
     while (collected < 2000 && std::chrono::steady_clock::now() < deadline)
     {
         if (h.holdsResults())

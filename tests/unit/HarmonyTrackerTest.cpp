@@ -34,10 +34,11 @@ namespace
         return count;
     }
 
-    /** The thread count once it settles: a new thread names itself shortly after it starts. */
+    /** The thread count once it settles: a new thread names itself shortly after it starts
+        (30 s: a deadline only a hang reaches). */
     int settledThreadCount (const std::string& name, int expected)
     {
-        for (int i = 0; i < 200 && countThreadsNamed (name) != expected; ++i)
+        for (int i = 0; i < 3000 && countThreadsNamed (name) != expected; ++i)
             juce::Thread::sleep (10);
         return countThreadsNamed (name);
     }

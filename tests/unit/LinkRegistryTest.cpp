@@ -97,7 +97,9 @@ TEST (LinkRegistry, exactly24Of30ProcessesClaimingAtOnceWinAndNoEntryTwice)
     std::vector<std::unique_ptr<Subprocess>> claimers;
     for (int i = 0; i < 30; ++i)
         claimers.push_back (std::make_unique<Subprocess> (std::vector<std::string> {
-            peerProgram(), blocks.tag, "wait-until", startAt, "+", "claim", std::to_string (2 * i + 101), "+", "hold", "claimed", "1500" }));
+            peerProgram(), blocks.tag, "wait-until", startAt, "+", "claim", std::to_string (2 * i + 101), "+", "hold", "claimed", "-1" }));
+    // The winners keep beating until the end (their destructors stop them): however late a
+    // busy machine starts a claimer, it finds every won entry live.
 
     std::map<int, int> tokenOfSlot;
     int losers = 0;

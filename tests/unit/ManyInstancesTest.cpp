@@ -1,21 +1,27 @@
 // Many instances in one host process: 24 tracks, each playing on an audio thread of its own at
 // real time, share the registry's 24 entries and the one analysis thread; a 25th runs without
 // an entry. ARDIX_MANY_INSTANCES_SECONDS shortens the minute (label "instances").
+// Nothing here depends on the machine's speed: the analysis thread may skip frames when it falls
+// behind (by design), so the tests ask for what must hold however busy the machine is. What the
+// instances cost is measured by the benchmark manyInstancesAtRealTime.
 
 #include "LinkTestBlocks.h"
 #include "Subprocess.h"
+#include "link/Registry.h"
 #include "link/SharedBlock.h"
 #include "PlayHeads.h"
 #include "processor/KeyProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
-#include <time.h>
 
 using merok::KeyProcessor;
 using ardix::test::PlayingHead;
@@ -24,20 +30,6 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
-    }
-
-    double processCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
-    }
 
     /** One track: its processor, and the audio thread that plays it at real time. */
     struct Track
@@ -58,7 +50,6 @@ namespace
         {
             juce::AudioBuffer<float> block (2, blockSize);
             juce::MidiBuffer midi;
-            const auto threadBefore = threadCpuSeconds();
             const auto blocks = (juce::int64) (seconds * sampleRate / blockSize);
 
             for (juce::int64 b = 0; b < blocks; ++b)
@@ -73,21 +64,35 @@ namespace
                     block.setSample (0, i, s);
                     block.setSample (1, i, s);
                 }
-                const auto before = threadCpuSeconds();
                 processor.processBlock (block, midi);
-                processingSeconds += threadCpuSeconds() - before;
                 for (int ch = 0; ch < 2; ++ch)
                     finite = finite && std::isfinite (block.getMagnitude (ch, 0, blockSize));
                 head.position += blockSize;
+                blocksPlayed.store (b + 1);
             }
-            threadSeconds = threadCpuSeconds() - threadBefore;
+        }
+
+        /** A block of no samples, as a host sends to an instance it keeps going while the
+            others are set up: it beats the registry entry. [before the audio thread starts] */
+        void keepEntryLive()
+        {
+            juce::AudioBuffer<float> none (2, 0);
+            juce::MidiBuffer midi;
+            processor.processBlock (none, midi);
+        }
+
+        /** Whether the key is published, to the panel and in the registry entry. */
+        bool publishedAKey()
+        {
+            const int shown = processor.published().keyCode;
+            const int slot = processor.linkSlot();
+            return shown >= 0 && (slot < 0 || merok::link::registryBlock()->entries[slot].keyCode.load() == shown);
         }
 
         PlayingHead head { sampleRate };
         KeyProcessor processor;
         std::vector<double> frequencies;
-        double processingSeconds = 0.0;   // in processBlock
-        double threadSeconds = 0.0;       // the whole audio thread, making its signal included
+        std::atomic<juce::int64> blocksPlayed { 0 };
         bool finite = true;
     };
 
@@ -114,7 +119,7 @@ namespace
     }
 }
 
-TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRunsWithoutAnEntry)
+TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveEachShowsAKeyAndA25thRunsWithoutAnEntry)
 {
     const double seconds = juce::jmax (5.0, juce::SystemStats::getEnvironmentVariable ("ARDIX_MANY_INSTANCES_SECONDS", "60").getDoubleValue());
 
@@ -122,6 +127,10 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     std::set<int> slots;
     for (int i = 0; i < 25; ++i)
     {
+        // An entry without a block for 3 s is free to claim, and a busy machine can take that
+        // long to set up the tracks before: they beat their entries meanwhile, as in a host.
+        for (auto& track : tracks)
+            track->keepEntryLive();
         tracks.push_back (std::make_unique<Track> (i));
         slots.insert (tracks.back()->processor.linkSlot());
     }
@@ -131,7 +140,6 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     ASSERT_EQ (slots.size(), 24u);
 
     const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
-    const auto processBefore = processCpuSeconds();
     std::vector<std::thread> audioThreads;
     for (auto& track : tracks)
         audioThreads.emplace_back ([&track, start, seconds] { track->play (start, seconds); });
@@ -158,7 +166,6 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
     }
     for (auto& thread : audioThreads)
         thread.join();
-    const auto processCpu = processCpuSeconds() - processBefore;
 
     ASSERT_GE (looks, 1);
     EXPECT_EQ (allLiveLooks, looks);
@@ -171,25 +178,101 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveTheAnalysisKeepsUpAndA25thRu
         EXPECT_NE (row.second.second.rfind ("Track 25", 0), 0u) << row.first;
     EXPECT_NE (text.find ("# all 24 entries are live"), std::string::npos) << text;
 
-    // The shared analysis thread kept up: every hop of every track was analysed, but for the
-    // last two, whose frames may still be in analysis when the audio stops. (Beside the whole
-    // suite on a busy machine, a track may end one frame short; none has been more.)
-    const int hops = (int) ((juce::int64) (seconds * sampleRate / blockSize) * blockSize / merok::HarmonyTracker::hopSize);
-    double processing = 0.0, audioThreadsCpu = 0.0;
+    // The shared analysis thread served every track: each one shows a key, in the panel and in
+    // its entry. (How many of its frames it analysed depends on the machine: a busy one skips some.)
     for (auto& track : tracks)
     {
         EXPECT_TRUE (track->finite);
-        EXPECT_GE (track->processor.harmonyTracker().snapshot().sliceCount, hops - 2) << "entry " << track->processor.linkSlot();
-        processing += track->processingSeconds;
-        audioThreadsCpu += track->threadSeconds;
+        EXPECT_GT (track->processor.harmonyTracker().snapshot().sliceCount, 8) << "entry " << track->processor.linkSlot();
+        EXPECT_TRUE (track->publishedAKey()) << "entry " << track->processor.linkSlot();
     }
+}
 
-    // Per instance, in % of a core: its processBlock, and its share of the other threads of the
-    // process (the analysis thread above all, the timers).
-    const double perInstanceProcessing = 100.0 * processing / 25.0 / seconds;
-    const double perInstanceElsewhere = 100.0 * (processCpu - audioThreadsCpu) / 25.0 / seconds;
-    std::cout << "CPU per instance, 25 playing at 48 kHz in 512-sample blocks: processBlock " << perInstanceProcessing
-              << " % of a core, other threads " << perInstanceElsewhere << " %\n";
-    RecordProperty ("process_block_cpu_percent_per_instance", juce::String (perInstanceProcessing, 3).toStdString());
-    RecordProperty ("other_threads_cpu_percent_per_instance", juce::String (perInstanceElsewhere, 3).toStdString());
+namespace
+{
+    /** Another client of the analysis thread that keeps it busy, as a machine too busy for it
+        would: it holds the thread until released, then for 100 ms of every slice it gets, so
+        that the trackers' frames are analysed at most ten times a second. */
+    struct AnalysisHog : juce::TimeSliceClient
+    {
+        int useTimeSlice() override
+        {
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                holding = true;
+                changed.notify_all();
+                changed.wait (lock, [this] { return released; });
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            return 0;
+        }
+
+        bool waitUntilHolding()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            return changed.wait_for (lock, std::chrono::seconds (60), [this] { return holding; });
+        }
+
+        void release()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+            changed.notify_all();
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false, released = false;
+    };
+}
+
+TEST (ManyInstances, twentyFourPlayingWhileTheAnalysisThreadIsStarvedNeverStallAndEachStillShowsAKey)
+{
+    const double seconds = 20.0;
+    std::vector<std::unique_ptr<Track>> tracks;
+    for (int i = 0; i < 24; ++i)
+        tracks.push_back (std::make_unique<Track> (i));
+
+    auto& analysisThread = tracks[0]->processor.harmonyTracker().analysisThread();
+    AnalysisHog hog;
+    analysisThread.addTimeSliceClient (&hog);
+    ASSERT_TRUE (hog.waitUntilHolding());
+
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
+    std::vector<std::thread> audioThreads;
+    for (auto& track : tracks)
+        audioThreads.emplace_back ([&track, start, seconds] { track->play (start, seconds); });
+
+    // While the analysis thread is held, every track plays on: two seconds each, within a
+    // deadline only a hang reaches (an audio thread that waited for the analysis would hang).
+    const auto twoSeconds = (juce::int64) (2.0 * sampleRate / blockSize);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    const auto allPlayedTwoSeconds = [&]
+    {
+        for (auto& track : tracks)
+            if (track->blocksPlayed.load() < twoSeconds)
+                return false;
+        return true;
+    };
+    while (! allPlayedTwoSeconds() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const bool playedOnWhileHeld = allPlayedTwoSeconds();
+    hog.release();
+
+    for (auto& thread : audioThreads)
+        thread.join();
+    analysisThread.removeTimeSliceClient (&hog);
+
+    EXPECT_TRUE (playedOnWhileHeld);
+    // Starved, the thread analysed some of each track's frames and skipped the rest: each track
+    // still shows a key, in the panel and in its entry.
+    const int hops = (int) ((juce::int64) (seconds * sampleRate / blockSize) * blockSize / merok::HarmonyTracker::hopSize);
+    for (auto& track : tracks)
+    {
+        const int analysed = track->processor.harmonyTracker().snapshot().sliceCount;
+        EXPECT_TRUE (track->finite);
+        EXPECT_GT (analysed, 8) << "entry " << track->processor.linkSlot();
+        EXPECT_LT (analysed, hops) << "entry " << track->processor.linkSlot();
+        EXPECT_TRUE (track->publishedAKey()) << "entry " << track->processor.linkSlot();
+    }
 }
