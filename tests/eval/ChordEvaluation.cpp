@@ -6,6 +6,7 @@
 //     build/tests/eval/ardix_chord_evaluation [folder] [songs] [-v]   (default /tmp/chordset, 24)
 
 #include "ChordFigures.h"
+#include "analysis/ChordNames.h"
 #include "link/SharedBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -46,6 +47,8 @@ int main (int argc, char* argv[])
     ardix::test::ChordFigures figures;
     for (const auto& song : set)
     {
+        if (const char* which = std::getenv ("CE_SONG"); which != nullptr && ! song.name.startsWith (juce::String (which) + "-"))
+            continue;
         const auto wav = folder.getChildFile (song.name + ".wav");
         auto audio = wav.existsAsFile() ? readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
         if (audio.empty())
@@ -64,6 +67,14 @@ int main (int argc, char* argv[])
                          100.0 * one.heardShare(), one.delayPercentile (0.5), one.changesPerTrueChange());
         }
         juce::ignoreUnused (before);
+        if (const char* which = std::getenv ("CE_SONG"); which != nullptr && song.name.startsWith (juce::String (which) + "-"))
+        {
+            for (const auto& span : song.chords)
+                std::printf ("  truth %6.2f %s\n", span.start, span.code >= 0 ? merok::chords::chordName (span.code, false).toRawUTF8() : "sus");
+            for (size_t i = 0; i < shown.codes.size(); ++i)
+                if (i == 0 || shown.codes[i] != shown.codes[i - 1])
+                    std::printf ("      shown %6.2f %s\n", shown.timeOf (i), shown.codes[i] >= 0 ? merok::chords::chordName (shown.codes[i], false).toRawUTF8() : "-");
+        }
     }
 
     using namespace ardix::test;

@@ -61,7 +61,20 @@ void ChordFigures::addSong (const ChordSong& song, const ChordReadings& shown)
 
     for (size_t i = 1; i < shown.codes.size(); ++i)
         if (shown.timeOf (i) > unscoredStart && shown.timeOf (i) < end && shown.codes[i] != shown.codes[i - 1])
+        {
             ++shownChanges;
+            shownChangesToNone += shown.codes[i] < 0 ? 1 : 0;
+        }
+
+    for (size_t i = 0; i < shown.codes.size(); ++i)
+    {
+        const int truth = song.chordAt (shown.timeOf (i));
+        if (shown.timeOf (i) < unscoredStart || truth < 0 || shown.codes[i] == truth)
+            continue;
+        const int c = shown.codes[i];
+        const auto kind = c < 0 ? 0 : (c % 12 == truth % 12 ? 1 : ((c < 12) != (truth < 12) && (c % 12 == (truth + 9) % 12 || c % 12 == (truth + 3) % 12) ? 2 : 3));
+        ++wrongReadings[(size_t) kind];
+    }
 }
 
 void ChordFigures::addNoChord (const ChordReadings& shown, const juce::String& name)
@@ -142,7 +155,9 @@ juce::String ChordFigures::report() const
          << "delay change -> display: median " << seconds (delayPercentile (0.5)) << ", 90th percentile "
          << seconds (delayPercentile (0.9)) << " (" << shown << " of " << (int) changeDelays.size() << " changes shown)\n"
          << "shown changes per true change: " << juce::String (changesPerTrueChange(), 2)
-         << " (" << shownChanges << " / " << trueChanges << ")\n";
+         << " (" << shownChanges << " / " << trueChanges << ", " << shownChangesToNone << " to no chord)\n"
+         << "wrong readings: no chord " << wrongReadings[0] << ", other mode " << wrongReadings[1]
+         << ", relative " << wrongReadings[2] << ", other " << wrongReadings[3] << "\n";
     if (noChordReadings > 0)
         text << "no chord shown on signals without one: " << pct ((double) noChordRight / noChordReadings) << "\n";
     for (const auto& line : noChordLines)

@@ -116,8 +116,11 @@ namespace
             const auto& d = degrees[(size_t) pick];
             const double length = rhythm > 0 ? rhythm : (double) std::array<int, 3> { 2, 4, 8 }[(size_t) random.nextInt (3)];
             const int inversion = random.nextInt (4) == 0 ? 1 + random.nextInt (2) : 0;
-            chords.push_back ({ (tonic + d.semis) % 12, pickQuality (d, random), inversion,
-                                inversion > 0 && random.nextBool(), std::min (length, songBeats - beats) });
+            const auto quality = pickQuality (d, random);
+            // A slash bass only under a triad: a seventh over its third is another chord (Gm7/Bb is Bb6).
+            const bool triad = quality == Quality::major || quality == Quality::minor;
+            chords.push_back ({ (tonic + d.semis) % 12, quality, inversion, triad && inversion > 0 && random.nextBool(),
+                                std::min (length, songBeats - beats) });
             beats += length;
         }
         return chords;
