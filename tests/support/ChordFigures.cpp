@@ -64,6 +64,7 @@ void ChordFigures::addSong (const ChordSong& song, const ChordReadings& shown)
         {
             ++shownChanges;
             shownChangesToNone += shown.codes[i] < 0 ? 1 : 0;
+            shownChangesInSus += song.chordAt (shown.timeOf (i)) == ChordSpan::unscored ? 1 : 0;
         }
 
     for (size_t i = 0; i < shown.codes.size(); ++i)
@@ -155,7 +156,7 @@ juce::String ChordFigures::report() const
          << "delay change -> display: median " << seconds (delayPercentile (0.5)) << ", 90th percentile "
          << seconds (delayPercentile (0.9)) << " (" << shown << " of " << (int) changeDelays.size() << " changes shown)\n"
          << "shown changes per true change: " << juce::String (changesPerTrueChange(), 2)
-         << " (" << shownChanges << " / " << trueChanges << ", " << shownChangesToNone << " to no chord)\n"
+         << " (" << shownChanges << " / " << trueChanges << ", " << shownChangesToNone << " to no chord, " << shownChangesInSus << " during sus chords)\n"
          << "wrong readings: no chord " << wrongReadings[0] << ", other mode " << wrongReadings[1]
          << ", relative " << wrongReadings[2] << ", other " << wrongReadings[3] << "\n";
     if (noChordReadings > 0)

@@ -48,7 +48,7 @@ struct ChordFigures
     };
     std::vector<SongReadings> songs;
     std::vector<double> changeDelays;     // infinity when the chord was not shown while it sounded
-    int shownChanges = 0, trueChanges = 0, shownChangesToNone = 0;
+    int shownChanges = 0, trueChanges = 0, shownChangesToNone = 0, shownChangesInSus = 0;
     std::array<int, 4> wrongReadings {};   // no chord, the other mode, the relative, another chord
     juce::StringArray noChordLines;
     int noChordReadings = 0, noChordRight = 0;

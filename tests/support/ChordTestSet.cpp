@@ -170,7 +170,7 @@ namespace
             const int fifth = bassNote + ((c.slashBass ? 0 : 7));
 
             const int code = heardAs (c.root, c.quality);
-            if (! song.chords.empty() && song.chords.back().code == code)
+            if (! song.chords.empty() && code >= 0 && song.chords.back().code == code)
                 song.chords.back().end = (at + c.beats) * beat;
             else
                 song.chords.push_back ({ at * beat, (at + c.beats) * beat, code });

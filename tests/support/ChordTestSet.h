@@ -20,7 +20,7 @@ struct ChordSong
     juce::String name;
     double bpm;
     std::vector<Part> parts;
-    std::vector<ChordSpan> chords;   // in time order, no gaps, neighbours of different codes
+    std::vector<ChordSpan> chords;   // in time order, no gaps; neighbouring triads differ
 
     /** The chord at `seconds`: 0..23, `ChordSpan::unscored`, or -1 outside the song. */
     int chordAt (double seconds) const;
