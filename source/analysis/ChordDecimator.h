@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,11 +10,11 @@ namespace merok::chords
 /** Low-pass filters the input and keeps one sample in `factor`, so that nothing above the new
     Nyquist frequency folds into the pitches the chord tracker counts (up to about 2 kHz).
 
-    The filter is a Blackman-windowed sinc of 10 × factor taps cut at half the new rate: flat to
-    about 2.5 kHz, more than 70 dB down from about 8.5 kHz at an 11 kHz output, the band that
-    would fold onto the counted pitches. Each output is the same dot product over the last taps
-    input samples whatever the blocks they came in, so any partition of the input gives the
-    same outputs, to the bit.
+    The filter is a Hann-windowed sinc of 5 × factor taps cut at half the new rate: within 1 dB
+    up to about 2 kHz, and more than 40 dB down from about 9 kHz at an 11 kHz output, the band
+    that would fold onto the counted pitches (a plain average lets it through at -1 to -10 dB).
+    Each output is the same dot product over the last taps input samples whatever the blocks
+    they came in, so any partition of the input gives the same outputs, to the bit.
 
     Threads: prepare [never during push]; push [audio thread, no allocation]. */
 class ChordDecimator
@@ -22,7 +23,7 @@ public:
     void prepare (int newFactor)
     {
         factor = newFactor < 1 ? 1 : newFactor;
-        length = factor == 1 ? 1 : 10 * factor;
+        length = factor == 1 ? 1 : 5 * factor;
         taps.assign ((size_t) length, 0.0f);
 
         double sum = 0.0;
@@ -38,17 +39,17 @@ public:
             const double t = n - (length - 1) / 2.0;
             const double x = pi * t / factor;   // cut at half the output rate
             const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (x) / x;
-            const double angle = 2.0 * pi * n / (length - 1);
-            design[(size_t) n] = sinc * (0.42 - 0.5 * std::cos (angle) + 0.08 * std::cos (2.0 * angle));
+            design[(size_t) n] = sinc * (0.5 - 0.5 * std::cos (2.0 * pi * (n + 1) / (length + 1)));
         }
         for (auto d : design)
             sum += d;
         for (int n = 0; n < length; ++n)
             taps[(size_t) n] = (float) (design[(size_t) n] / sum);
 
-        history.assign ((size_t) length * 2, 0.0f);
-        writeIndex = 0;
-        phase = 0;
+        // The last length - 1 samples heard, then room for a chunk of new ones.
+        buffer.assign ((size_t) (length - 1 + chunk), 0.0f);
+        filled = length - 1;
+        next = length - 1 + factor - 1;
     }
 
     int getFactor() const noexcept { return factor; }
@@ -57,19 +58,22 @@ public:
     template <typename Out>
     void push (const float* x, int n, Out&& out) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        while (n > 0)
         {
-            // Each sample twice, so that the last `length` samples always lie in one run.
-            history[(size_t) writeIndex] = x[i];
-            history[(size_t) (writeIndex + length)] = x[i];
-            if (++writeIndex == length)
-                writeIndex = 0;
+            const int take = std::min (n, chunk);
+            std::copy (x, x + take, buffer.data() + filled);
+            filled += take;
+            x += take;
+            n -= take;
 
-            if (++phase == factor)
-            {
-                phase = 0;
-                out (filtered (history.data() + writeIndex));
-            }
+            // Each output from the `length` samples that end at its own.
+            for (; next < filled; next += factor)
+                out (filtered (buffer.data() + next - (length - 1)));
+
+            const int drop = filled - (length - 1);
+            std::copy (buffer.data() + drop, buffer.data() + filled, buffer.data());
+            filled -= drop;
+            next -= drop;
         }
     }
 
@@ -92,10 +96,11 @@ private:
         return (s0 + s1) + (s2 + s3);
     }
 
+    static constexpr int chunk = 1024;
     int factor = 1, length = 1;
     std::vector<float> taps { 1.0f };
-    std::vector<float> history { 0.0f, 0.0f };
-    int writeIndex = 0, phase = 0;
+    std::vector<float> buffer = std::vector<float> (chunk, 0.0f);
+    int filled = 0, next = 0;   // samples in the buffer; the buffer index of the next output's newest sample
 };
 
 } // namespace merok::chords

@@ -9,8 +9,8 @@ namespace
     constexpr float clearMargin = 0.2f;
     constexpr float changeMargin = 0.08f;
     constexpr int clearConfirmations = 3;
-    constexpr int confirmations = 6;
-    constexpr int clearAfter = 15;
+    constexpr int confirmations = 4;
+    constexpr int clearAfter = 8;
 }
 
 int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordLike) noexcept

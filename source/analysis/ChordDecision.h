@@ -6,12 +6,12 @@
 namespace merok::chords
 {
 
-/** When the named chord changes, after each analysis (one every 256 decimated samples, about
-    23 ms). A chord that beats the held one by a clear margin (0.2) is shown once it has been the
-    best in 3 analyses in a row; one that beats it by less (0.08 or more) after 6, and so does the
+/** When the named chord changes, after each analysis (one every 512 decimated samples, about
+    46 ms). A chord that beats the held one by a clear margin (0.2) is shown once it has been the
+    best in 3 analyses in a row; one that beats it by less (0.08 or more) after 4, and so does the
     held chord's root in the other mode, most often a passing note on the third. Analyses with no
-    chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once 15
-    of them (about 0.35 s) follow each other. */
+    chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once 8
+    of them (about 0.37 s) follow each other. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;

@@ -15,11 +15,11 @@ namespace merok::chords
 /** Names the triad sounding now: one of the 12 major (codes 0..11) and 12 minor (12..23)
     triads, or none (-1).
 
-    The input is low-pass filtered and decimated to about 11 kHz. Every 256 decimated samples
-    (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
+    The input is low-pass filtered and decimated to about 11 kHz. Every 512 decimated samples
+    (about 46 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
     folded into a chroma and a bass chroma, and the 24 triads are scored against templates that
     hold their tones' overtones, with the bass as the root's evidence. A clear change is
-    published after three analyses (70 ms), a doubtful one after six; silence, noise and lone
+    published after three analyses, a doubtful one after four; silence, noise and lone
     tones clear the chord. A change shows about 0.2 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
@@ -49,11 +49,11 @@ public:
 
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
-    static constexpr int hopSize = 256;
+    static constexpr int hopSize = 512;
 
     /** Hops by which a shown chord typically lags the music: the best constant shift between
         the chords shown and those played, measured on rendered band songs. */
-    static constexpr double typicalDelayHops = 7.5;
+    static constexpr double typicalDelayHops = 5.0;
 
     /** The chord code published by the last analysis that changed it (-1: none). [any thread] */
     int currentChord() const noexcept { return chord.load(); }

@@ -29,7 +29,7 @@ namespace
     }
 }
 
-TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChangesAfterSix)
+TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChangesAfterFour)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
     const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });      // leads C by 0.25
@@ -40,9 +40,9 @@ TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChange
     struct Case { const char* what; std::array<float, 24> scores; int code, analyses; };
     const Case cases[] {
         { "clear A minor", clearAm, 21, 3 },
-        { "doubtful A minor", doubtfulAm, 21, 6 },
+        { "doubtful A minor", doubtfulAm, 21, 4 },
         { "near tie", nearTie, 21, 0 },
-        { "C minor", cMinor, 12, 6 },
+        { "C minor", cMinor, 12, 4 },
     };
 
     for (const auto& step : cases)
@@ -58,10 +58,10 @@ TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChange
     EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (c, true), unchanged);
-    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 6);
+    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 4);
 }
 
-TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenFifteenFollowEachOther)
+TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenEightFollowEachOther)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
     const auto weak = scoresWith ({ { 7, 0.69f } });
@@ -69,11 +69,11 @@ TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenFifteenFollowEachOther)
     ChordDecision decision;
     ASSERT_EQ (analysesUntil (decision, c, 0), 3);
 
-    for (int a = 0; a < 14; ++a)
+    for (int a = 0; a < 7; ++a)
         EXPECT_EQ (a % 2 == 0 ? decision.afterNoChord() : decision.afterScores (weak, true), unchanged) << a;
     EXPECT_EQ (decision.afterScores (c, true), unchanged) << "C again: the count starts anew";
 
-    for (int a = 0; a < 14; ++a)
+    for (int a = 0; a < 7; ++a)
         EXPECT_EQ (decision.afterScores (c, false), unchanged) << "C's scores but no chord heard, " << a;
     EXPECT_EQ (decision.afterNoChord(), -1);
 

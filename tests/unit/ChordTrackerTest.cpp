@@ -42,8 +42,8 @@ TEST (ChordTracker, decimationFollowsTheRateAndKeepsWhatLiesAboveTheNewNyquistOu
     };
     EXPECT_NEAR (rmsOut (440.0), std::sqrt (0.5), 0.01);
     EXPECT_NEAR (rmsOut (1800.0), std::sqrt (0.5), 0.05);
-    EXPECT_LT (rmsOut (10585.0), 1e-3);
-    EXPECT_LT (rmsOut (9000.0), 1e-3);
+    EXPECT_LT (rmsOut (10585.0), 5e-3);   // more than 40 dB down
+    EXPECT_LT (rmsOut (9000.0), 5e-3);
 }
 
 TEST (ChordTracker, namesEveryTriadOfSyntheticTones)
