@@ -20,7 +20,8 @@ namespace merok::chords
     folded into a chroma and a bass chroma, and the 24 triads are scored against templates that
     hold their tones' overtones, with the bass as the root's evidence. A clear change is
     published after three analyses, a doubtful one after four; silence, noise and lone
-    tones clear the chord. A change shows about 0.2 s after it is played (`typicalDelayHops`).
+    tones clear the chord. A change shows about a quarter of a second after it is played
+    (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */

@@ -4,6 +4,9 @@
 // how late a change is shown, how often the shown chord changes, and what noise and tones show.
 //
 //     build/tests/eval/ardix_chord_evaluation [folder] [songs] [-v]   (default /tmp/chordset, 24)
+//
+// -v prints each song's figures; CE_SONG=N runs song N alone and prints its chords against the
+// ones shown.
 
 #include "ChordFigures.h"
 #include "analysis/ChordNames.h"
@@ -57,7 +60,6 @@ int main (int argc, char* argv[])
             return 1;
         }
         const auto shown = ardix::test::chordsShown (audio);
-        const auto before = figures.changeDelays.size();
         figures.addSong (song, shown);
         if (verbose)
         {
@@ -66,7 +68,6 @@ int main (int argc, char* argv[])
             std::printf ("%-32s heard %5.1f %%, median delay %.2f s, changes %.2f\n", song.name.toRawUTF8(),
                          100.0 * one.heardShare(), one.delayPercentile (0.5), one.changesPerTrueChange());
         }
-        juce::ignoreUnused (before);
         if (const char* which = std::getenv ("CE_SONG"); which != nullptr && song.name.startsWith (juce::String (which) + "-"))
         {
             for (const auto& span : song.chords)
