@@ -5,11 +5,15 @@ namespace merok::chords
 
 namespace
 {
-    constexpr float minimumScore = 0.62f;
-    constexpr float changeMargin = 0.04f;
+    constexpr float minimumScore = 0.7f;
+    constexpr float clearMargin = 0.2f;
+    constexpr float changeMargin = 0.08f;
+    constexpr int clearConfirmations = 3;
+    constexpr int confirmations = 4;
+    constexpr int clearAfter = 8;
 }
 
-int ChordDecision::afterScores (const std::array<float, 24>& scores) noexcept
+int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordLike) noexcept
 {
     int best = 0;
     for (int t = 1; t < 24; ++t)
@@ -17,41 +21,44 @@ int ChordDecision::afterScores (const std::array<float, 24>& scores) noexcept
             best = t;
 
     const float bestScore = scores[(std::size_t) best];
+    if (bestScore < minimumScore || ! chordLike)
+        return afterNoChord();
 
-    if (bestScore < minimumScore
-        || best == heldChord
-        || (heldChord >= 0 && bestScore - scores[(std::size_t) heldChord] < changeMargin))
+    withoutChord = 0;
+    if (best == heldChord)
     {
         candidate = -1;
         pending = 0;
         return unchanged;
     }
 
-    if (best == candidate)
-        return pending++ >= 1 ? switchTo (best) : unchanged;
+    const float lead = heldChord >= 0 ? bestScore - scores[(std::size_t) heldChord] : bestScore - minimumScore;
+    if (lead < changeMargin)
+    {
+        candidate = -1;
+        pending = 0;
+        return unchanged;
+    }
 
-    candidate = best;
-    pending = 1;
-    return unchanged;
+    const bool otherMode = heldChord >= 0 && best % 12 == heldChord % 12;
+    const int needed = lead >= clearMargin && ! otherMode ? clearConfirmations : confirmations;
+
+    if (best != candidate)
+    {
+        candidate = best;
+        pending = 0;
+    }
+    return ++pending >= needed ? switchTo (best) : unchanged;
 }
 
-int ChordDecision::afterSilence() noexcept
+int ChordDecision::afterNoChord() noexcept
 {
+    candidate = -1;
+    pending = 0;
     if (heldChord < 0)
-    {
-        candidate = -1;
-        pending = 0;
         return unchanged;
-    }
 
-    if (candidate >= 0)
-    {
-        candidate = -1;
-        pending = 1;
-        return unchanged;
-    }
-
-    return pending++ >= 1 ? switchTo (-1) : unchanged;
+    return ++withoutChord >= clearAfter ? switchTo (-1) : unchanged;
 }
 
 int ChordDecision::switchTo (int code) noexcept
@@ -59,6 +66,7 @@ int ChordDecision::switchTo (int code) noexcept
     heldChord = code;
     candidate = -1;
     pending = 0;
+    withoutChord = 0;
     return code;
 }
 

@@ -6,24 +6,29 @@
 namespace merok::chords
 {
 
-/** When the named chord changes. A chord must score at least 0.62 and, when another is held,
-    beat it by 0.04, in two consecutive analyses; two silent analyses in a row clear it.
-    `pending` counts agreeing analyses, or silent ones while no candidate waits. */
+/** When the named chord changes, after each analysis (one every 512 decimated samples, about
+    46 ms). A chord that beats the held one by a clear margin (0.2) is shown once it has been the
+    best in 3 analyses in a row; one that beats it by less (0.08 or more) after 4, and so does the
+    held chord's root in the other mode, most often a passing note on the third. Analyses with no
+    chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once 8
+    of them (about 0.37 s) follow each other. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;
 
-    /** The chord to publish after an analysis with these 24 scores, or `unchanged`. */
-    int afterScores (const std::array<float, 24>& scores) noexcept;
+    /** The chord to publish after an analysis with these 24 scores, or `unchanged`;
+        `chordLike` is false when the analysis heard no chord whatever the scores. */
+    int afterScores (const std::array<float, 24>& scores, bool chordLike) noexcept;
 
-    /** The chord to publish after a silent analysis (-1 clears), or `unchanged`. */
-    int afterSilence() noexcept;
+    /** The chord to publish after an analysis that heard no chord (-1 clears), or `unchanged`. */
+    int afterNoChord() noexcept;
 
-    void reset() noexcept { heldChord = -1; candidate = -1; pending = 0; }
+    void reset() noexcept { heldChord = -1; candidate = -1; pending = 0; withoutChord = 0; }
 
     int heldChord = -1;
     int candidate = -1;
-    int pending = 0;
+    int pending = 0;        // analyses in a row the candidate has been the best
+    int withoutChord = 0;   // analyses in a row without a chord while one is held
 
 private:
     int switchTo (int code) noexcept;

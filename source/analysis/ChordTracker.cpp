@@ -1,4 +1,5 @@
 #include "ChordTracker.h"
+#include "ChordFold.h"
 #include "HannWindow.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace merok::chords
 namespace
 {
     constexpr float silenceDb = -55.0f;
+    constexpr double highestCountedHz = 2000.0;
 
     void normalise (std::array<float, 12>& v) noexcept
     {
@@ -22,125 +24,97 @@ namespace
             for (auto& x : v)
                 x /= length;
     }
+
+    void normaliseSum (std::array<float, 12>& v) noexcept
+    {
+        float sum = 0.0f;
+        for (auto x : v)
+            sum += x;
+        if (sum > 1e-9f)
+            for (auto& x : v)
+                x /= sum;
+    }
+
+    int bestOf (const std::array<float, 24>& scores) noexcept
+    {
+        int best = 0;
+        for (int t = 1; t < 24; ++t)
+            if (scores[(size_t) t] > scores[(size_t) best])
+                best = t;
+        return best;
+    }
+
+    int thirdOf (int code) noexcept { return (code % 12 + (code >= 12 ? 3 : 4)) % 12; }
+    int fifthOf (int code) noexcept { return (code % 12 + 7) % 12; }
+
+    /** Unit-length templates by chord code: each tone, and above it its 3rd harmonic's pitch
+        class (a fifth up) at 0.3 and its 5th harmonic's (a major third up) at 0.15. */
+    std::array<std::array<float, 12>, 24> makeTemplates() noexcept
+    {
+        std::array<std::array<float, 12>, 24> templates {};
+        for (int code = 0; code < 24; ++code)
+        {
+            auto& t = templates[(size_t) code];
+            for (int tone : { code % 12, thirdOf (code), fifthOf (code) })
+            {
+                t[(size_t) tone] += 1.0f;
+                t[(size_t) ((tone + 7) % 12)] += 0.3f;
+                t[(size_t) ((tone + 4) % 12)] += 0.15f;
+            }
+            normalise (t);
+        }
+        return templates;
+    }
+
+    const std::array<std::array<float, 12>, 24> templates = makeTemplates();
 }
 
 void Tracker::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    decimation = juce::jmax (1, (int) std::lround (sampleRate / 11025.0));
-    decimatedRate = sampleRate / decimation;
+    decimator.prepare (std::max (1, (int) std::lround (sampleRate / 11025.0)));
+    decimatedRate = sampleRate / decimator.getFactor();
 
     fft = std::make_unique<RealFft> (fftOrder);
-    // Before the first hop the older half of the frame is the silence of an empty ring.
-    frames.assign ((size_t) fftSize * 2, 0.0f);
-    filling = frames.data();
-    following = frames.data() + fftSize;
-    fillingEnergy = followingEnergy = 0.0;
     window = hannWindowInFloat (fftSize);
+    ring.assign ((size_t) fftSize, 0.0f);
+    magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
 
-    // Bins count when their centre lies within 35 cents of a note between 55 and 1800 Hz.
-    pitchClassOfBin.assign ((size_t) hopSize, -1);
-    bassBin.assign ((size_t) hopSize, 0);
-    countedBins.clear();
-    for (int i = 1; i < hopSize; ++i)
-    {
-        const double f = i * decimatedRate / fftSize;
-        if (f < 55.0 || f > 1800.0)
-            continue;
-
-        const double note = 12.0 * std::log2 (f / 440.0) + 69.0;
-        const double nearest = std::round (note);
-        if (std::abs (note - nearest) <= 0.35)
-        {
-            pitchClassOfBin[(size_t) i] = ((int) nearest % 12 + 12) % 12;
-            bassBin[(size_t) i] = f < 220.0 ? 1 : 0;
-            countedBins.push_back ({ i, pitchClassOfBin[(size_t) i], bassBin[(size_t) i] != 0 });
-        }
-    }
-
-    hopCount = decimCount = 0;
-    decimSum = 0.0f;
-    smoothChroma.fill (0.0f);
-    smoothBass.fill (0.0f);
+    writePos = hopCount = 0;
     decision.reset();
     chord.exchange (-1);
 }
 
-void Tracker::pushBlock (const float* samples, int n) noexcept
+void Tracker::analyse() noexcept
 {
-    for (int i = 0; i < n;)
+    // The frame, oldest sample first, and its energy.
+    float* const frame = fft->frame();
+    double energy = 0.0;
+    for (int n = 0; n < fftSize; ++n)
     {
-        if (decimCount > 0 || n - i < decimation)
-        {
-            // A group begun in an earlier block, or the start of one that ends in a later one.
-            const int take = std::min (decimation - decimCount, n - i);
-            for (const int end = i + take; i < end; ++i)
-                push (samples[i]);
-            continue;
-        }
-
-        // Whole groups up to the coming hop, in batches: each mean is its own sum from zero,
-        // so the batch's means do not wait for each other.
-        constexpr int batch = 256;
-        const int groups = std::min ({ (n - i) / decimation, hopSize - hopCount, batch });
-        float means[batch];
-        for (int g = 0; g < groups; ++g)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < decimation; ++k)
-                sum += samples[i + g * decimation + k];
-            means[g] = sum / (float) decimation;
-        }
-        i += groups * decimation;
-        addDecimated (means, groups);
+        const float x = ring[(size_t) ((writePos + n) & (fftSize - 1))];
+        energy += (double) x * x;
+        frame[n] = window[(size_t) n] * x;
     }
-}
 
-void Tracker::endHop() noexcept
-{
-    float* const frame = filling;
-    const double energy = fillingEnergy;
-
-    filling = following;
-    fillingEnergy = followingEnergy;
-    following = frame;   // its older half is written afresh from the next sample on
-    followingEnergy = 0.0;
-
-    analyse (frame, energy);
-}
-
-void Tracker::analyse (const float* frame, double energy) noexcept
-{
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
     {
-        publish (decision.afterSilence());   // the smoothed chroma is left as it was
+        publish (decision.afterNoChord());
         return;
     }
 
-    std::copy (frame, frame + fftSize, fft->frame());
     const float* const bins = fft->forward();
+    const int lastBin = (int) magnitudes.size() - 1;
+    for (int k = 0; k <= lastBin; ++k)
+        magnitudes[(size_t) k] = std::sqrt (bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
 
-    std::array<float, 12> c {}, b {};
-    for (const auto& counted : countedBins)
-    {
-        const float re = bins[2 * counted.bin], im = bins[2 * counted.bin + 1];
-        const float magnitude = std::sqrt (re * re + im * im);
-        c[(size_t) counted.pitchClass] += magnitude;
-        if (counted.bass)
-            b[(size_t) counted.pitchClass] += magnitude;
-    }
+    auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
+    normalise (fold.chroma);
+    normaliseSum (fold.bass);
 
-    normalise (c);
-    normalise (b);
-
-    for (size_t p = 0; p < 12; ++p)
-    {
-        smoothChroma[p] += 0.5f * (c[p] - smoothChroma[p]);
-        smoothBass[p] += 0.5f * (b[p] - smoothBass[p]);
-    }
-
-    publish (decision.afterScores (scoreTriads (smoothChroma, smoothBass)));
+    const auto scores = scoreTriads (fold.chroma, fold.bass);
+    publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
 
 std::array<float, 24> scoreTriads (const std::array<float, 12>& s, const std::array<float, 12>& bass) noexcept
@@ -148,15 +122,28 @@ std::array<float, 24> scoreTriads (const std::array<float, 12>& s, const std::ar
     std::array<float, 24> scores {};
     for (int t = 0; t < 24; ++t)
     {
-        const int r = t % 12;
-        const bool minor = t >= 12;
-        const int third = (r + (minor ? 3 : 4)) % 12;
-        const int otherThird = (r + (minor ? 4 : 3)) % 12;
-        const int fifth = (r + 7) % 12;
-        scores[(size_t) t] = (s[(size_t) r] + s[(size_t) third] + s[(size_t) fifth]) / 1.7320508f
-                           + 0.15f * bass[(size_t) r] - 0.1f * s[(size_t) otherThird];
+        const auto root = (size_t) (t % 12), third = (size_t) thirdOf (t), fifth = (size_t) fifthOf (t);
+        const auto otherThird = (size_t) ((t % 12 + (t >= 12 ? 4 : 3)) % 12);
+
+        float likeness = 0.0f;
+        for (size_t p = 0; p < 12; ++p)
+            likeness += s[p] * templates[(size_t) t][p];
+
+        scores[(size_t) t] = likeness - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
     }
     return scores;
+}
+
+bool soundsLikeChord (int code, const std::array<float, 12>& s) noexcept
+{
+    std::array<float, 3> tones { s[(size_t) (code % 12)], s[(size_t) thirdOf (code)], s[(size_t) fifthOf (code)] };
+    const float triad = tones[0] + tones[1] + tones[2];
+    float all = 0.0f;
+    for (auto x : s)
+        all += x;
+
+    std::sort (tones.begin(), tones.end());
+    return tones[1] >= 0.2f * tones[2] && triad / 3.0f >= 2.0f * (all - triad) / 9.0f;
 }
 
 void Tracker::publish (int changed) noexcept

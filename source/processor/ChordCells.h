@@ -18,13 +18,12 @@ struct CellSpan
     std::int64_t last = -1;
 };
 
-/** Input samples by which a published chord lags the audio it was heard in: one analysis hop,
-    plus 1.4 hops for the smoothing and the two agreeing analyses to follow a change. */
+/** Input samples by which a published chord lags the audio it was heard in: the tracker's
+    typical delay, in its hops. */
 inline std::int64_t chordLatencySamples (double decimatedRate, double sampleRate) noexcept
 {
     jassert (decimatedRate > 0.0 && sampleRate > 0.0);
-    constexpr double followHops = 1.4;
-    return std::lround (chords::Tracker::hopSize * (1.0 + followHops) / decimatedRate * sampleRate);
+    return std::lround (chords::Tracker::hopSize * chords::Tracker::typicalDelayHops / decimatedRate * sampleRate);
 }
 
 inline CellSpan chordCellSpan (std::int64_t timeInSamples, int numSamples, std::int64_t latency, int cellSamples) noexcept

@@ -90,7 +90,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     tracker.prepare (sampleRate);
     chords.prepare (sampleRate);
-    // One analysis hop plus the time the smoothing and the confirmation take to follow a change.
+    // The time the chord tracker typically takes to show a change, so that cells sit where it was played.
     chordLatencyInSamples = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);

@@ -18,36 +18,66 @@ namespace
             scores[(size_t) code] = score;
         return scores;
     }
+
+    /** The analysis (1-based) after which the decision first publishes `code`, 0 if never. */
+    int analysesUntil (ChordDecision& decision, const std::array<float, 24>& scores, int code, int most = 40, bool chordLike = true)
+    {
+        for (int a = 1; a <= most; ++a)
+            if (decision.afterScores (scores, chordLike) == code)
+                return a;
+        return 0;
+    }
 }
 
-TEST (ChordDecision, changesOnlyOnTwoClearAgreeingAnalyses)
+TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChangesAfterFour)
 {
-    struct Step { const char* what; std::array<float, 24> scores; bool silent; int published; };
-    const auto c = scoresWith ({ { 0, 0.9f } });
-    const auto am = scoresWith ({ { 0, 0.8f }, { 21, 0.9f } });
-    const auto nearTie = scoresWith ({ { 0, 0.86f }, { 21, 0.89f } });
-    const auto weak = scoresWith ({ { 7, 0.61f } });
-    const auto tie = scoresWith ({ { 2, 0.8f }, { 14, 0.8f } });
+    const auto c = scoresWith ({ { 0, 0.95f } });
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });      // leads C by 0.25
+    const auto doubtfulAm = scoresWith ({ { 0, 0.8f }, { 21, 0.9f } });    // by 0.1
+    const auto nearTie = scoresWith ({ { 0, 0.86f }, { 21, 0.9f } });      // by 0.04: no change
+    const auto cMinor = scoresWith ({ { 0, 0.7f }, { 12, 0.95f } });       // the other mode, however clear
 
-    const std::vector<std::vector<Step>> sequences {
-        { { "first C", c, false, unchanged }, { "second C", c, false, 0 }, { "C again", c, false, unchanged } },
-        { { "weak G", weak, false, unchanged }, { "weak G", weak, false, unchanged } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 },
-          { "Am", am, false, unchanged }, { "near tie", nearTie, false, unchanged }, { "Am", am, false, unchanged }, { "Am", am, false, 21 } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 }, { "silent", {}, true, unchanged }, { "C", c, false, unchanged },
-          { "silent", {}, true, unchanged }, { "silent", {}, true, -1 } },
-        { { "C", c, false, unchanged }, { "C", c, false, 0 }, { "Am", am, false, unchanged }, { "silent", {}, true, unchanged },
-          { "silent", {}, true, -1 } },
-        { { "silent", {}, true, unchanged }, { "D/Dm tie", tie, false, unchanged }, { "D/Dm tie", tie, false, 2 } },
+    struct Case { const char* what; std::array<float, 24> scores; int code, analyses; };
+    const Case cases[] {
+        { "clear A minor", clearAm, 21, 3 },
+        { "doubtful A minor", doubtfulAm, 21, 4 },
+        { "near tie", nearTie, 21, 0 },
+        { "C minor", cMinor, 12, 4 },
     };
 
-    for (const auto& sequence : sequences)
+    for (const auto& step : cases)
     {
         ChordDecision decision;
-        for (const auto& step : sequence)
-        {
-            const int published = step.silent ? decision.afterSilence() : decision.afterScores (step.scores);
-            EXPECT_EQ (published, step.published) << step.what;
-        }
+        ASSERT_EQ (analysesUntil (decision, c, 0), 3) << "the first chord is clear";
+        EXPECT_EQ (analysesUntil (decision, step.scores, step.code), step.analyses) << step.what;
     }
+
+    // A candidate that loses the lead for one analysis starts counting again.
+    ChordDecision decision;
+    analysesUntil (decision, c, 0);
+    EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (c, true), unchanged);
+    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 4);
+}
+
+TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenEightFollowEachOther)
+{
+    const auto c = scoresWith ({ { 0, 0.95f } });
+    const auto weak = scoresWith ({ { 7, 0.69f } });
+
+    ChordDecision decision;
+    ASSERT_EQ (analysesUntil (decision, c, 0), 3);
+
+    for (int a = 0; a < 7; ++a)
+        EXPECT_EQ (a % 2 == 0 ? decision.afterNoChord() : decision.afterScores (weak, true), unchanged) << a;
+    EXPECT_EQ (decision.afterScores (c, true), unchanged) << "C again: the count starts anew";
+
+    for (int a = 0; a < 7; ++a)
+        EXPECT_EQ (decision.afterScores (c, false), unchanged) << "C's scores but no chord heard, " << a;
+    EXPECT_EQ (decision.afterNoChord(), -1);
+
+    // With nothing held, analyses without a chord publish nothing, and a tie keeps the major chord.
+    EXPECT_EQ (decision.afterNoChord(), unchanged);
+    EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 2, 0.95f }, { 14, 0.95f } }), 2), 3);
 }

@@ -19,35 +19,31 @@ namespace
     }
 }
 
-TEST (ChordTracker, binTablesAndDecimationFollowTheRate)
+TEST (ChordTracker, decimationFollowsTheRateAndKeepsWhatLiesAboveTheNewNyquistOut)
 {
     Tracker tracker;
-    tracker.prepare (44100.0);
-    EXPECT_EQ (tracker.getDecimation(), 4);
-
-    int counted = 0, bass = 0, first = -1, last = -1, highestBass = -1;
-    for (int i = 1; i < 2048; ++i)
-    {
-        if (tracker.binPitchClass (i) < 0)
-            continue;
-        ++counted;
-        if (first < 0) first = i;
-        last = i;
-        if (tracker.binIsBass (i)) { ++bass; highestBass = i; }
-    }
-    EXPECT_EQ (counted, 457);
-    EXPECT_EQ (first, 22);
-    EXPECT_EQ (tracker.binPitchClass (22), 10);
-    EXPECT_EQ (last, 667);
-    EXPECT_EQ (tracker.binPitchClass (667), 9);
-    EXPECT_EQ (bass, 43);
-    EXPECT_NEAR (highestBass * 11025.0 / 4096.0, 218.0, 0.05);
-
-    for (auto [rate, decimation] : { std::pair { 48000.0, 4 }, { 96000.0, 9 }, { 8000.0, 1 } })
+    for (auto [rate, decimation] : { std::pair { 44100.0, 4 }, { 48000.0, 4 }, { 96000.0, 9 }, { 8000.0, 1 } })
     {
         tracker.prepare (rate);
         EXPECT_EQ (tracker.getDecimation(), decimation) << rate;
     }
+
+    // At 44.1 kHz the output runs at 11025 Hz: 10585 Hz would fold onto A4 (440 Hz), and 9000 Hz
+    // onto 2025 Hz, where a plain average of four samples lets them through at -1 and -4 dB.
+    const auto rmsOut = [] (double hz)
+    {
+        merok::chords::ChordDecimator decimator;
+        decimator.prepare (4);
+        const auto in = tones ({ { hz, 1.0f } }, 1.0);
+        double sum = 0.0;
+        int count = 0;
+        decimator.push (in.data(), (int) in.size(), [&] (float y) { if (++count > 100) sum += (double) y * y; });
+        return std::sqrt (sum / (count - 100));
+    };
+    EXPECT_NEAR (rmsOut (440.0), std::sqrt (0.5), 0.01);
+    EXPECT_NEAR (rmsOut (1800.0), std::sqrt (0.5), 0.05);
+    EXPECT_LT (rmsOut (10585.0), 5e-3);   // more than 40 dB down
+    EXPECT_LT (rmsOut (9000.0), 5e-3);
 }
 
 TEST (ChordTracker, namesEveryTriadOfSyntheticTones)
@@ -61,28 +57,102 @@ TEST (ChordTracker, namesEveryTriadOfSyntheticTones)
     }
 }
 
-TEST (ChordTracker, firstChordNeedsTwoAnalysesAndTwoSilentAnalysesClearIt)
+TEST (ChordTracker, aClearChordShowsWithinAFifthOfASecondAndSilenceClearsItWithinHalfASecond)
 {
     Tracker tracker;
     tracker.prepare (44100.0);
-    const int analysis = 2048 * tracker.getDecimation();   // input samples per analysis
-    const auto c = triadTones (0, 10.0);
-
-    std::vector<int> afterEach;
-    for (int a = 0; a < 6; ++a)
+    const auto secondsUntil = [&tracker] (const std::vector<float>& audio, int code)
     {
-        feed (tracker, c, (size_t) (a * analysis), (size_t) ((a + 1) * analysis));
-        afterEach.push_back (tracker.currentChord());
-    }
-    // The smoothed chroma starts from zero: the first window is half silence, the chord shows at the third.
-    EXPECT_EQ (afterEach, (std::vector<int> { -1, -1, 0, 0, 0, 0 }));
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            tracker.push (audio[i]);
+            if (tracker.currentChord() == code)
+                return (double) (i + 1) / 44100.0;
+        }
+        return 1.0e9;
+    };
 
-    // One fully silent window between loud ones changes nothing; two in a row clear the chord.
-    const std::vector<float> silence ((size_t) analysis * 3, 0.0f);
-    feed (tracker, silence, 0, (size_t) analysis * 2);   // windows: half silent, then silent once
-    EXPECT_EQ (tracker.currentChord(), 0);
-    feed (tracker, silence, 0, (size_t) analysis);        // silent a second time
-    EXPECT_EQ (tracker.currentChord(), -1);
+    const auto c = triadTones (0, 2.0), am = triadTones (21, 2.0);
+    EXPECT_LT (secondsUntil (c, 0), 0.2) << "C after silence";
+    EXPECT_LT (secondsUntil (am, 21), 0.3) << "A minor after C";
+
+    // A short gap changes nothing; a longer silence clears the chord.
+    const std::vector<float> silence ((size_t) 44100, 0.0f);
+    feed (tracker, am);
+    feed (tracker, silence, 0, 4410);
+    feed (tracker, am, 0, 4410);
+    EXPECT_EQ (tracker.currentChord(), 21);
+    feed (tracker, silence, 0, 22050);
+    EXPECT_EQ (tracker.currentChord(), 21) << "kept through a quarter second of silence";
+    EXPECT_LT (secondsUntil (silence, -1), 0.5);
+}
+
+TEST (ChordTracker, noiseSilenceAndLoneTonesShowNoChord)
+{
+    const std::pair<const char*, std::vector<float>> signals[] {
+        { "white noise", noise (false, 6.0, 0.1f, 1) },
+        { "loud white noise", noise (false, 6.0, 0.5f, 2) },
+        { "pink noise", noise (true, 6.0, 0.1f, 3) },
+        { "silence", std::vector<float> (44100 * 6, 0.0f) },
+        { "445 Hz sine", tones ({ { 445.0, 0.3f } }, 6.0) },
+        { "131 Hz sine", tones ({ { 130.8, 0.3f } }, 6.0) },
+    };
+
+    for (const auto& [name, audio] : signals)
+    {
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        int readings = 0, none = 0;
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            tracker.push (audio[i]);
+            if (i % 512 == 511)
+            {
+                ++readings;
+                none += tracker.currentChord() < 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GE (none, readings * 95 / 100) << name << ": a chord on " << readings - none << " of " << readings << " readings";
+    }
+}
+
+TEST (ChordTracker, seventhChordsShowAsTheirTriads)
+{
+    const auto noteHz = [] (int midi) { return 440.0 * std::pow (2.0, (midi - 69) / 12.0); };
+    struct Case { const char* name; std::vector<int> notes; int triad; };
+    const Case cases[] {
+        { "C7", { 36, 60, 64, 67, 70 }, 0 },
+        { "Am7", { 45, 57, 60, 64, 67 }, 21 },
+        { "Cmaj7", { 36, 60, 64, 67, 71 }, 0 },
+        { "Dm7", { 38, 62, 65, 69, 72 }, 14 },
+        { "G7", { 43, 59, 62, 65, 67 }, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> audio ((size_t) (44100 * 3), 0.0f);
+        for (int midi : c.notes)
+            for (int harmonic = 1; harmonic <= 3; ++harmonic)
+            {
+                const auto part = tones ({ { noteHz (midi) * harmonic, 0.1f / (float) harmonic } }, 3.0);
+                for (size_t i = 0; i < audio.size(); ++i)
+                    audio[i] += part[i];
+            }
+
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        int readings = 0, right = 0;
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            tracker.push (audio[i]);
+            if (i % 512 == 511 && i > 22050)
+            {
+                ++readings;
+                right += tracker.currentChord() == c.triad ? 1 : 0;
+            }
+        }
+        EXPECT_GE (right, readings * 95 / 100) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+    }
 }
 
 TEST (ChordTracker, anyPartitionOfTheSameAudioGivesTheSameChordsAtTheSameSamples)

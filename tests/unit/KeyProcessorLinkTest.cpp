@@ -109,10 +109,14 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     const std::size_t blocks = mono.size() / 512;
     const auto end = (std::int64_t) (blocks * 512);
 
-    // Different channels, so that the envelope (their mean) and the meter (both) see each.
+    // Different channels, so that the envelope (their mean) and the meter (both) see each: on
+    // the right the music four bars (one turn of the progression) later, at half level, so that
+    // both play the same chords and no cell is silent on both sides. (A copy played backwards
+    // made a D chord fading under a G swelling up: no chord a listener would name.)
+    constexpr std::size_t fourBars = 4 * 88200;
     std::vector<float> left (mono.begin(), mono.begin() + end), right ((size_t) end);
-    for (std::size_t i = 0; i < right.size(); ++i)
-        right[i] = 0.5f * mono[(right.size() - 1 - i)];
+    for (std::size_t i = fourBars; i < right.size(); ++i)
+        right[i] = 0.5f * mono[i - fourBars];
 
     KeyProcessor p;
     FakePlayHead head;
@@ -183,7 +187,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     // The production cells: the chord filed where its audio was played, chordLatency earlier;
     // the loudness of every whole cell but the last, as libebur128 measures it.
     const auto latency = p.chordLatency();
-    EXPECT_EQ (latency, 19661);
+    EXPECT_EQ (latency, 10240);
     std::map<std::int64_t, int> expectedChord;
     for (std::size_t b = 0; b < blocks; ++b)
     {

@@ -1,0 +1,70 @@
+#include "ChordFold.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace merok::chords
+{
+
+namespace
+{
+    constexpr double lowestHz = 55.0, highestHz = 2000.0;
+    constexpr int lowestNote = 33, highestNote = 96;   // A1 .. C7, the notes a peak is filed under
+    constexpr int highestBassNote = 55;                 // G3, 196 Hz
+
+    float interpolatedOffset (float below, float at, float above) noexcept
+    {
+        const auto lBelow = std::log (below + 1e-9f);
+        const auto lAt = std::log (at + 1e-9f);
+        const auto lAbove = std::log (above + 1e-9f);
+        const auto curvature = lBelow - 2.0f * lAt + lAbove;
+        return std::abs (curvature) > 1e-9f ? 0.5f * (lBelow - lAbove) / curvature : 0.0f;
+    }
+}
+
+ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept
+{
+    ChordFold fold;
+    const int lo = std::max (1, (int) (lowestHz / binHz));
+    const int hi = std::min (lastBin - 1, (int) (highestHz / binHz) + 1);
+    if (hi <= lo)
+        return fold;
+
+    const float peakMax = *std::max_element (magnitudes + lo, magnitudes + hi + 1);
+    if (! (peakMax > 0.0f))
+        return fold;
+
+    std::array<float, highestNote + 1> noteMagnitude {};
+    const float threshold = 0.02f * peakMax;
+    for (int j = lo; j < hi; ++j)
+    {
+        const float a = magnitudes[j];
+        if (a < threshold || a < magnitudes[j - 1] || a <= magnitudes[j + 1])
+            continue;
+
+        const float frequency = ((float) j + interpolatedOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * (float) binHz;
+        const float note = 12.0f * std::log2 (frequency / 440.0f) + 69.0f;
+        const float nearest = std::round (note);
+        if (std::abs (note - nearest) > 0.4f || nearest < (float) lowestNote || nearest > (float) highestNote)
+            continue;   // between two notes, or outside the range counted
+
+        auto& m = noteMagnitude[(size_t) nearest];
+        m = std::max (m, a);
+    }
+
+    for (int note = lowestNote; note <= highestNote; ++note)
+    {
+        const float a = noteMagnitude[(size_t) note];
+        if (a <= 0.0f)
+            continue;
+
+        const float weight = std::sqrt (a / peakMax);
+        fold.chroma[(size_t) (note % 12)] += weight;
+        if (note <= highestBassNote)
+            fold.bass[(size_t) (note % 12)] += weight;
+    }
+
+    return fold;
+}
+
+} // namespace merok::chords

@@ -1,0 +1,90 @@
+// ardix_chord_evaluation: renders the chord test set (fluidsynth, the GM soundfont) once into a
+// folder that is kept, runs it through the processor as the offline analyser does, and prints
+// what a musician watching the chord box sees: how often the shown chord is the sounding one,
+// how late a change is shown, how often the shown chord changes, and what noise and tones show.
+//
+//     build/tests/eval/ardix_chord_evaluation [folder] [songs] [-v]   (default /tmp/chordset, 24)
+//
+// -v prints each song's figures; CE_SONG=N runs song N alone and prints its chords against the
+// ones shown.
+
+#include "ChordFigures.h"
+#include "analysis/ChordNames.h"
+#include "link/SharedBlock.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+
+namespace
+{
+    std::vector<float> readMono (const juce::File& wav)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        std::vector<float> mono ((size_t) audio.getNumSamples());
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                mono[(size_t) i] += audio.getSample (ch, i) / (float) audio.getNumChannels();
+        return mono;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    merok::link::keepLinksOff();
+
+    const juce::File folder (argc > 1 ? argv[1] : "/tmp/chordset");
+    const int count = argc > 2 ? juce::jmax (1, std::atoi (argv[2])) : 24;
+    const bool verbose = argc > 3;
+    folder.createDirectory();
+
+    const auto set = ardix::test::chordTestSet (count);
+    ardix::test::ChordFigures figures;
+    for (const auto& song : set)
+    {
+        if (const char* which = std::getenv ("CE_SONG"); which != nullptr && ! song.name.startsWith (juce::String (which) + "-"))
+            continue;
+        const auto wav = folder.getChildFile (song.name + ".wav");
+        auto audio = wav.existsAsFile() ? readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
+        if (audio.empty())
+        {
+            std::fprintf (stderr, "ardix_chord_evaluation: could not render %s\n", song.name.toRawUTF8());
+            return 1;
+        }
+        const auto shown = ardix::test::chordsShown (audio);
+        figures.addSong (song, shown);
+        if (verbose)
+        {
+            ardix::test::ChordFigures one;
+            one.addSong (song, shown);
+            std::printf ("%-32s heard %5.1f %%, median delay %.2f s, changes %.2f\n", song.name.toRawUTF8(),
+                         100.0 * one.heardShare(), one.delayPercentile (0.5), one.changesPerTrueChange());
+        }
+        if (const char* which = std::getenv ("CE_SONG"); which != nullptr && song.name.startsWith (juce::String (which) + "-"))
+        {
+            for (const auto& span : song.chords)
+                std::printf ("  truth %6.2f %s\n", span.start, span.code >= 0 ? merok::chords::chordName (span.code, false).toRawUTF8() : "sus");
+            for (size_t i = 0; i < shown.codes.size(); ++i)
+                if (i == 0 || shown.codes[i] != shown.codes[i - 1])
+                    std::printf ("      shown %6.2f %s\n", shown.timeOf (i), shown.codes[i] >= 0 ? merok::chords::chordName (shown.codes[i], false).toRawUTF8() : "-");
+        }
+    }
+
+    using namespace ardix::test;
+    figures.addNoChord (chordsShown (noise (false, 10.0, 0.1f, 1)), "white noise");
+    figures.addNoChord (chordsShown (noise (true, 10.0, 0.1f, 2)), "pink noise");
+    figures.addNoChord (chordsShown (std::vector<float> (441000, 0.0f)), "silence");
+    figures.addNoChord (chordsShown (tones ({ { 445.0, 0.3f } }, 10.0)), "445 Hz sine");
+    figures.addNoChord (chordsShown (tones ({ { 130.8, 0.3f } }, 10.0)), "131 Hz sine");
+
+    std::printf ("%s", figures.report().toRawUTF8());
+    return 0;
+}
