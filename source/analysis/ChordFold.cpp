@@ -1,4 +1,5 @@
 #include "ChordFold.h"
+#include "PeakOffset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,6 @@ namespace
     constexpr double lowestHz = 55.0, highestHz = 2000.0;
     constexpr int lowestNote = 33, highestNote = 96;   // A1 .. C7, the notes a peak is filed under
     constexpr int highestBassNote = 55;                 // G3, 196 Hz
-
-    float interpolatedOffset (float below, float at, float above) noexcept
-    {
-        const auto lBelow = std::log (below + 1e-9f);
-        const auto lAt = std::log (at + 1e-9f);
-        const auto lAbove = std::log (above + 1e-9f);
-        const auto curvature = lBelow - 2.0f * lAt + lAbove;
-        return std::abs (curvature) > 1e-9f ? 0.5f * (lBelow - lAbove) / curvature : 0.0f;
-    }
 }
 
 ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept
@@ -42,7 +34,7 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
         if (a < threshold || a < magnitudes[j - 1] || a <= magnitudes[j + 1])
             continue;
 
-        const float frequency = ((float) j + interpolatedOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * (float) binHz;
+        const float frequency = ((float) j + interpolatedPeakOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * (float) binHz;
         const float note = 12.0f * std::log2 (frequency / 440.0f) + 69.0f;
         const float nearest = std::round (note);
         if (std::abs (note - nearest) > 0.4f || nearest < (float) lowestNote || nearest > (float) highestNote)

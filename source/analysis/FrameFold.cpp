@@ -1,4 +1,5 @@
 #include "FrameFold.h"
+#include "PeakOffset.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,15 +22,6 @@ namespace
         float weight;
         int pitchClass;
     };
-
-    float interpolatedOffset (float below, float at, float above) noexcept
-    {
-        const auto lBelow = std::log (below + 1e-9f);
-        const auto lAt = std::log (at + 1e-9f);
-        const auto lAbove = std::log (above + 1e-9f);
-        const auto curvature = lBelow - 2.0f * lAt + lAbove;
-        return std::abs (curvature) > 1e-9f ? 0.5f * (lBelow - lAbove) / curvature : 0.0f;
-    }
 
     /** A note's 3rd, 5th and 6th harmonics sound a fifth, a major third and a fifth above it:
         left in the chroma they vote for the keys a fifth up. A peak at 3, 5 or 6 times a lower
@@ -115,7 +107,7 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
         if (a < threshold || a < magnitudes[j - 1] || a < magnitudes[j + 1])
             continue;
 
-        const float frequency = ((float) j + interpolatedOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * binHz;
+        const float frequency = ((float) j + interpolatedPeakOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * binHz;
         const float note = 12.0f * std::log2 (frequency / 440.0f) + 69.0f;
         const float nearest = std::round (note);                               // halves away from zero
         const float deviation = note - nearest;

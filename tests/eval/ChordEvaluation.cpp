@@ -17,25 +17,6 @@
 
 #include <cstdio>
 
-namespace
-{
-    std::vector<float> readMono (const juce::File& wav)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wav));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        std::vector<float> mono ((size_t) audio.getNumSamples());
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                mono[(size_t) i] += audio.getSample (ch, i) / (float) audio.getNumChannels();
-        return mono;
-    }
-}
-
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -53,7 +34,7 @@ int main (int argc, char* argv[])
         if (const char* which = std::getenv ("CE_SONG"); which != nullptr && ! song.name.startsWith (juce::String (which) + "-"))
             continue;
         const auto wav = folder.getChildFile (song.name + ".wav");
-        auto audio = wav.existsAsFile() ? readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
+        auto audio = wav.existsAsFile() ? ardix::test::readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
         if (audio.empty())
         {
             std::fprintf (stderr, "ardix_chord_evaluation: could not render %s\n", song.name.toRawUTF8());

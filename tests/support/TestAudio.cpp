@@ -122,9 +122,14 @@ std::vector<float> renderMidi (const std::vector<Part>& parts, double bpm, const
     if (std::system (command.toRawUTF8()) != 0)
         return {};
 
+    return readMono (wavFile);
+}
+
+std::vector<float> readMono (const juce::File& audioFile)
+{
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (wavFile));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (audioFile));
     if (reader == nullptr)
         return {};
 

@@ -39,6 +39,9 @@ struct Part
 std::vector<float> renderMidi (const std::vector<Part>& parts, double bpm, const juce::File& workFolder,
                                const juce::String& name, double sampleRate = 44100.0);
 
+/** The mono mix of an audio file JUCE's basic formats read (empty when it reads none). */
+std::vector<float> readMono (const juce::File& audioFile);
+
 /** A fresh folder under the system temp folder, removed when this object goes. */
 struct TempFolder
 {
