@@ -30,6 +30,8 @@ public:
     /** Asks it to stop, as a user's Ctrl-C or a session's end does (SIGTERM). */
     void terminate();
 
+    pid_t processId() const { return pid; }
+
 private:
     bool fill (int timeoutMs);
 

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <thread>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -26,6 +28,39 @@ namespace w = ardix::test::wire;
 namespace
 {
     constexpr std::int64_t someTime = 1'700'000'000'000;   // a fixed wall clock for threshold tests
+
+    /** Whether the process comes to hold the shared block `name`, as an open descriptor ("fd") or
+        a mapping ("maps"), within 30 s: a deadline only a hang reaches. */
+    bool processUsesSharedBlock (pid_t pid, const std::string& name, const std::string& how)
+    {
+        namespace fs = std::filesystem;
+        const auto path = "/dev/shm" + name;
+        const auto proc = fs::path ("/proc") / std::to_string (pid);
+        const auto uses = [&]
+        {
+            std::error_code error;
+            if (how == "fd")
+            {
+                for (const auto& link : fs::directory_iterator (proc / "fd", error))
+                    if (fs::read_symlink (link.path(), error) == path)
+                        return true;
+                return false;
+            }
+            std::ifstream maps (proc / "maps");
+            for (std::string line; std::getline (maps, line);)
+                if (line.find (path) != std::string::npos)
+                    return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! uses())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        return true;
+    }
 
     std::string nameAt (const RawBlock& r, int entry)
     {
@@ -250,15 +285,17 @@ TEST (LinkRegistry, aProcessOpeningTheBlockWhileAnotherIsCreatingItWaitsForItIns
     const int fd = shm_open (name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);   // created, not sized yet
     ASSERT_GE (fd, 0);
 
+    // Each step follows the opener's own progress (its open descriptor, then its mapping), not a
+    // sleep: a busy machine only stretches the test, it never lets the creator look late.
     Subprocess opener ({ peerProgram(), blocks.tag, "map" });
-    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    ASSERT_TRUE (processUsesSharedBlock (opener.processId(), name, "fd")) << "the opener never opened the block";
 
     // The creator sizes the block, files an entry and, last, writes the header.
     ASSERT_EQ (ftruncate (fd, (off_t) w::registrySize), 0);
     close (fd);
     RawBlock r (name, w::registrySize);
     r.set<std::int64_t> (w::registryEntry (2) + w::owner, 31);
-    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    ASSERT_TRUE (processUsesSharedBlock (opener.processId(), name, "maps")) << "the opener never mapped the block";
     r.set<std::uint64_t> (0, 0x241524458ull);
 
     EXPECT_EQ (opener.readLine(), "mapped 1 1");
