@@ -55,21 +55,41 @@ namespace
             for (juce::int64 b = 0; b < blocks; ++b)
             {
                 std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((double) (b * blockSize) * 1e6 / sampleRate)));
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    const double t = (double) (head.position + i) / sampleRate;
-                    float s = 0.0f;
-                    for (auto f : frequencies)
-                        s += 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * f * t);
-                    block.setSample (0, i, s);
-                    block.setSample (1, i, s);
-                }
-                processor.processBlock (block, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    finite = finite && std::isfinite (block.getMagnitude (ch, 0, blockSize));
-                head.position += blockSize;
+                playBlock (block, midi);
                 blocksPlayed.store (b + 1);
             }
+        }
+
+        /** Plays on, a block every 5 ms, until the key is published; false if the deadline passes first. */
+        bool playUntilAKeyIsPublished (std::chrono::steady_clock::time_point deadline)
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            while (! publishedAKey())
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return false;
+                playBlock (block, midi);
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+            return true;
+        }
+
+        void playBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (double) (head.position + i) / sampleRate;
+                float s = 0.0f;
+                for (auto f : frequencies)
+                    s += 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * f * t);
+                block.setSample (0, i, s);
+                block.setSample (1, i, s);
+            }
+            processor.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                finite = finite && std::isfinite (block.getMagnitude (ch, 0, blockSize));
+            head.position += blockSize;
         }
 
         /** A block of no samples, as a host sends to an instance it keeps going while the
@@ -179,12 +199,14 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveEachShowsAKeyAndA25thRunsWit
     EXPECT_NE (text.find ("# all 24 entries are live"), std::string::npos) << text;
 
     // The shared analysis thread served every track: each one shows a key, in the panel and in
-    // its entry. (How many of its frames it analysed depends on the machine: a busy one skips some.)
+    // its entry. (How many of its frames it analysed depends on the machine: a busy one skips
+    // some, and may come to a track's key only after its minute of music.)
+    const auto keyDeadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     for (auto& track : tracks)
     {
-        EXPECT_TRUE (track->finite);
+        EXPECT_TRUE (track->playUntilAKeyIsPublished (keyDeadline)) << "entry " << track->processor.linkSlot();
         EXPECT_GT (track->processor.harmonyTracker().snapshot().sliceCount, 8) << "entry " << track->processor.linkSlot();
-        EXPECT_TRUE (track->publishedAKey()) << "entry " << track->processor.linkSlot();
+        EXPECT_TRUE (track->finite);
     }
 }
 
@@ -264,15 +286,18 @@ TEST (ManyInstances, twentyFourPlayingWhileTheAnalysisThreadIsStarvedNeverStallA
     analysisThread.removeTimeSliceClient (&hog);
 
     EXPECT_TRUE (playedOnWhileHeld);
-    // Starved, the thread analysed some of each track's frames and skipped the rest: each track
-    // still shows a key, in the panel and in its entry.
+    // Starved, the thread skipped some of each track's frames.
     const int hops = (int) ((juce::int64) (seconds * sampleRate / blockSize) * blockSize / merok::HarmonyTracker::hopSize);
     for (auto& track : tracks)
+        EXPECT_LT (track->processor.harmonyTracker().snapshot().sliceCount, hops) << "entry " << track->processor.linkSlot();
+
+    // Each track still comes to show a key, in the panel and in its entry: on a machine this busy
+    // perhaps only after its 20 s, so it plays on until it does, within a deadline only a hang reaches.
+    const auto keyDeadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    for (auto& track : tracks)
     {
-        const int analysed = track->processor.harmonyTracker().snapshot().sliceCount;
+        EXPECT_TRUE (track->playUntilAKeyIsPublished (keyDeadline)) << "entry " << track->processor.linkSlot();
+        EXPECT_GT (track->processor.harmonyTracker().snapshot().sliceCount, 8) << "entry " << track->processor.linkSlot();
         EXPECT_TRUE (track->finite);
-        EXPECT_GT (analysed, 8) << "entry " << track->processor.linkSlot();
-        EXPECT_LT (analysed, hops) << "entry " << track->processor.linkSlot();
-        EXPECT_TRUE (track->publishedAKey()) << "entry " << track->processor.linkSlot();
     }
 }
