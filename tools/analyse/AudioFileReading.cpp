@@ -1,5 +1,7 @@
 #include "AudioFileReading.h"
 
+#include "Mp4Audio.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -186,6 +188,7 @@ struct AudioDecoder::Stream
 {
     Bytes bytes;
     SNDFILE* file = nullptr;
+    std::unique_ptr<Mp4Audio> mp4;   // an MP4 file is decoded by FFmpeg's libraries instead
     SF_INFO info {};
     sf_count_t decoded = 0;
     sf_count_t limit = 0;
@@ -248,13 +251,31 @@ AudioDecoder::~AudioDecoder() = default;
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open (std::unique_ptr<Stream> s, juce::String& error)
 {
-    SF_VIRTUAL_IO io { Bytes::length, Bytes::seek, Bytes::read, Bytes::write, Bytes::tell };
-    s->file = sf_open_virtual (&io, SFM_READ, &s->info, &s->bytes);
-
-    if (s->file == nullptr)
+    // MP4 (M4A) is no format of libsndfile's; its demuxer seeks, so only a file is read that way.
+    unsigned char first[12] {};
+    const bool seekable = s->bytes.memory == nullptr && ! s->bytes.streaming;
+    if (seekable && ::pread (s->bytes.fd, first, sizeof (first), s->bytes.start) == (ssize_t) sizeof (first)
+        && s->bytes.start == 0 && Mp4Audio::looksLikeMp4 (first, sizeof (first)))
     {
+        s->mp4 = Mp4Audio::open (s->bytes.fd, error);
+        if (s->mp4 == nullptr)
+            return nullptr;
+        s->info.samplerate = s->mp4->sampleRate();
+        s->info.channels = s->mp4->channels();
+        s->info.frames = 0;   // the track's duration counts the encoder's priming: no measure of damage
+    }
+    else
+    {
+        SF_VIRTUAL_IO io { Bytes::length, Bytes::seek, Bytes::read, Bytes::write, Bytes::tell };
+        s->file = sf_open_virtual (&io, SFM_READ, &s->info, &s->bytes);
+    }
+
+    if (s->file == nullptr && s->mp4 == nullptr)
+    {
+        const auto& head = s->bytes.head;
         error = s->bytes.readErrno != 0 ? "cannot read: " + errnoText (s->bytes.readErrno)
               : s->bytes.size == 0      ? juce::String ("the file is empty")
+              : Mp4Audio::looksLikeMp4 (head.data(), head.size()) ? juce::String ("an MP4 file is read from a file, not from a stream")
                                         : juce::String ("not an audio file that can be read");
         return nullptr;
     }
@@ -322,7 +343,9 @@ bool AudioDecoder::read (juce::AudioBuffer<float>& piece, int maxFrames)
     if (wanted > (sf_count_t) s.interleaved.size() / fileChannels)
         s.interleaved.resize ((size_t) wanted * (size_t) fileChannels);
 
-    const auto n = wanted > 0 ? sf_readf_float (s.file, s.interleaved.data(), wanted) : 0;
+    const auto n = wanted <= 0 ? 0
+                 : s.mp4 != nullptr ? (sf_count_t) s.mp4->read (s.interleaved.data(), wanted)
+                                    : sf_readf_float (s.file, s.interleaved.data(), wanted);
     piece.setSize (channels(), (int) juce::jmax<sf_count_t> (0, n), false, false, true);
     if (n <= 0)
         return false;
@@ -364,6 +387,8 @@ bool AudioDecoder::read (juce::AudioBuffer<float>& piece, int maxFrames)
 
 juce::String AudioDecoder::readError() const
 {
+    if (stream->mp4 != nullptr && stream->mp4->readError().isNotEmpty())
+        return stream->mp4->readError();
     return stream->bytes.readErrno != 0 ? "cannot read: " + errnoText (stream->bytes.readErrno) : juce::String();
 }
 
@@ -377,7 +402,7 @@ juce::StringArray AudioDecoder::warnings() const
     if (s.info.frames > s.decoded && s.info.frames != SF_COUNT_MAX)
         return { "the file holds " + durationText (seconds) + " of audio, its header claims "
                  + durationText ((double) s.info.frames / s.info.samplerate) + ": cut short or damaged" };
-    if (headerPromisedMore (s.file))
+    if (s.file != nullptr && headerPromisedMore (s.file))
         return { "the file holds " + durationText (seconds) + " of audio, less than its header claims: cut short or damaged" };
     return {};
 }

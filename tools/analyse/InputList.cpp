@@ -77,7 +77,8 @@ namespace
 bool looksLikeAudio (const std::string& fileName)
 {
     static const char* const endings[] { ".wav", ".wave", ".bwf", ".w64", ".rf64", ".aif", ".aiff", ".aifc",
-                                         ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd" };
+                                         ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd",
+                                         ".m4a", ".mp4", ".aac" };
     if (fileName.empty() || fileName[0] == '.')
         return false;
 
