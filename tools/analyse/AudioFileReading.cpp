@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -239,6 +240,41 @@ namespace
         return false;
     }
 
+    std::uint32_t littleEndian32 (const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((std::uint32_t) p[3] << 24); }
+    std::uint32_t bigEndian32 (const unsigned char* p)    { return ((std::uint32_t) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+    /** Whether a WAV or AIFF header holds the sizes a writer puts when it cannot know them yet
+        (writing to a pipe: ffmpeg's 0xFFFFFFFF and 0, sox's 0x7F000000): no damage, the audio
+        simply goes on to the end of the stream. */
+    bool placeholderSizes (const unsigned char* head, std::size_t size)
+    {
+        const auto isPlaceholder = [] (std::uint32_t bytes) { return bytes == 0 || bytes >= 0x7f000000u; };
+        const bool wav = size >= 12 && std::memcmp (head, "RIFF", 4) == 0 && std::memcmp (head + 8, "WAVE", 4) == 0;
+        const bool aiff = size >= 12 && std::memcmp (head, "FORM", 4) == 0;
+        if (! wav && ! aiff)
+            return false;
+
+        for (std::size_t at = 12; at + 8 <= size;)
+        {
+            const auto* chunk = head + at;
+            const auto length = wav ? littleEndian32 (chunk + 4) : bigEndian32 (chunk + 4);
+            if (wav && std::memcmp (chunk, "data", 4) == 0)
+                return isPlaceholder (length);
+            if (aiff && std::memcmp (chunk, "SSND", 4) == 0)
+                return isPlaceholder (length);
+            if (aiff && std::memcmp (chunk, "COMM", 4) == 0 && at + 14 <= size)
+            {
+                const auto frames = bigEndian32 (chunk + 10);
+                if (frames == 0 || frames == 0xffffffffu)
+                    return true;
+            }
+            if (length > size)
+                return false;
+            at += 8 + length + (length & 1);
+        }
+        return false;
+    }
+
     /** A float file can hold infinities and NaNs: they would poison every result, and count as silence. */
     float finiteOrSilence (float x) noexcept
     {
@@ -399,6 +435,16 @@ juce::StringArray AudioDecoder::warnings() const
 
     if (s.decoded >= s.limit)
         return { "only the first " + durationText (seconds) + " are analysed" };
+
+    std::vector<unsigned char> head (s.bytes.streaming ? 0 : 1 << 16);
+    if (s.bytes.memory != nullptr)
+        head.assign (s.bytes.memory, s.bytes.memory + std::min<sf_count_t> (s.bytes.size, (sf_count_t) head.size()));
+    else if (! s.bytes.streaming)
+        head.resize ((std::size_t) std::max<ssize_t> (0, ::pread (s.bytes.fd, head.data(), head.size(), s.bytes.start)));
+    const auto& first = s.bytes.streaming ? s.bytes.head : head;
+    if (placeholderSizes (first.data(), first.size()))
+        return {};
+
     if (s.info.frames > s.decoded && s.info.frames != SF_COUNT_MAX)
         return { "the file holds " + durationText (seconds) + " of audio, its header claims "
                  + durationText ((double) s.info.frames / s.info.samplerate) + ": cut short or damaged" };

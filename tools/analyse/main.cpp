@@ -27,15 +27,16 @@ namespace ardix::analyse
 
 namespace
 {
+    // Names are written with their bytes as they are (JSON escapes them in its own way).
     void printLine (const juce::String& text)
     {
-        std::fputs (text.toRawUTF8(), stdout);
+        std::fputs (rawBytes (text).c_str(), stdout);
         std::fputc ('\n', stdout);
     }
 
     void printError (const juce::String& text)
     {
-        std::fprintf (stderr, "ardix-key-analyse: %s\n", text.toRawUTF8());
+        std::fprintf (stderr, "ardix-key-analyse: %s\n", rawBytes (text).c_str());
     }
 
     /** One input analysed [worker thread]: its result, or why there is none. */
@@ -245,7 +246,7 @@ int main (int argc, char* argv[])
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+        args.add (shownPath (argv[i]));   // a file name need not be UTF-8: kept losslessly
 
     juce::String error;
     Request request;
@@ -253,7 +254,7 @@ int main (int argc, char* argv[])
 
     if (! options)
     {
-        std::fprintf (stderr, "ardix-key-analyse: %s (--help tells more)\n", error.toRawUTF8());
+        std::fprintf (stderr, "ardix-key-analyse: %s (--help tells more)\n", rawBytes (error).c_str());
         return 2;
     }
     if (request == Request::help)
