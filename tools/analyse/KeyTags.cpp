@@ -1,5 +1,6 @@
 #include "KeyTags.h"
 
+#include "EditedFile.h"
 #include "KeyNames.h"
 #include "analysis/NoteNames.h"
 
@@ -10,7 +11,6 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
-#include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -38,22 +38,24 @@ namespace
     }
 
     /** The container, from the content as the analyser reads it, not from the name. */
-    Container containerOf (const TagLib::ByteVector& bytes)
+    Container containerOf (TagLib::IOStream& file)
     {
+        file.seek (0);
+        auto bytes = file.readBlock (200);
         if (startsWith (bytes, 0, "fLaC"))
             return Container::flac;
         if (startsWith (bytes, 0, "ID3") && bytes.size() >= 10)
         {
             // An ID3v2 tag may stand before a FLAC stream too: look past it.
             const auto size = ((bytes[6] & 0x7fu) << 21) | ((bytes[7] & 0x7fu) << 14) | ((bytes[8] & 0x7fu) << 7) | (bytes[9] & 0x7fu);
-            return startsWith (bytes, 10 + size, "fLaC") ? Container::flac : Container::mpeg;
+            file.seek (10 + (long) size);
+            return startsWith (file.readBlock (4), 0, "fLaC") ? Container::flac : Container::mpeg;
         }
         if (startsWith (bytes, 0, "OggS"))
         {
-            const auto firstPage = bytes.mid (0, 200);
-            if (firstPage.find ("OpusHead") >= 0)
+            if (bytes.find ("OpusHead") >= 0)
                 return Container::oggOpus;
-            if (firstPage.find (TagLib::ByteVector ("\x01vorbis", 7)) >= 0)
+            if (bytes.find (TagLib::ByteVector ("\x01vorbis", 7)) >= 0)
                 return Container::oggVorbis;
             return Container::unknown;
         }
@@ -106,12 +108,13 @@ namespace
         return found == fields.end() || found->second.isEmpty() ? juce::String() : fromTagLib (found->second.front()).trim();
     }
 
-    /** One file's key tag, parsed from its bytes in memory. */
+    /** One file's key tag, as TagLib reads and changes it in an EditedFile. */
     class TaggedFile
     {
     public:
-        explicit TaggedFile (const TagLib::ByteVector& bytes) : stream (bytes), container (containerOf (bytes))
+        explicit TaggedFile (EditedFile& edited) : stream (edited), container (containerOf (edited))
         {
+            stream.seek (0);   // TagLib's readers start where the stream stands
             auto* factory = TagLib::ID3v2::FrameFactory::instance();
             switch (container)
             {
@@ -163,7 +166,7 @@ namespace
             return {};
         }
 
-        /** Sets the key and saves into the bytes in memory; every other tag is kept as it is. */
+        /** Sets the key and saves into the edited file; every other tag is kept as it is. */
         bool setKey (const juce::String& key)
         {
             switch (container)
@@ -209,65 +212,21 @@ namespace
             return false;
         }
 
-        const TagLib::ByteVector& bytes() { return *stream.data(); }
-
     private:
         template <typename FileType>
         FileType& as() const { return static_cast<FileType&> (*file); }
 
-        TagLib::ByteVectorStream stream;
+        EditedFile& stream;
         Container container;
         std::unique_ptr<TagLib::File> file;
     };
 
     juce::String errnoText (int error) { return juce::String (std::strerror (error)).toLowerCase(); }
 
-    /** Files larger than this are not tagged: the whole file is held in memory while it is. */
-    constexpr off_t largestTaggedFile = 1024LL * 1024 * 1024;
-
-    /** The file's whole content; false with `error` set when it cannot be read. */
-    bool readWhole (int fd, const struct stat& info, TagLib::ByteVector& bytes, juce::String& error)
-    {
-        if (info.st_size > largestTaggedFile)
-        {
-            error = "the file is too large to tag (more than 1 GiB)";
-            return false;
-        }
-        bytes.resize ((unsigned int) info.st_size);
-        off_t done = 0;
-        while (done < info.st_size)
-        {
-            const auto n = ::pread (fd, bytes.data() + done, (size_t) (info.st_size - done), done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                error = n < 0 ? "cannot read: " + errnoText (errno) : juce::String ("the file changed while it was read");
-                return false;
-            }
-            done += n;
-        }
-        return true;
-    }
-
-    bool writeAll (int fd, const TagLib::ByteVector& bytes)
-    {
-        for (unsigned int done = 0; done < bytes.size();)
-        {
-            const auto n = ::write (fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += (unsigned int) n;
-        }
-        return true;
-    }
-
     /** Writes the new content beside the file and puts it in the file's place once it is
         complete and on the disk, with the file's permissions. The original is never opened for
         writing: until the rename it is untouched, and the rename is atomic. */
-    bool replaceWhole (const std::string& target, const struct stat& info, const TagLib::ByteVector& bytes, juce::String& error)
+    bool replaceWhole (const std::string& target, const struct stat& info, const EditedFile& content, juce::String& error)
     {
         const auto slash = target.rfind ('/');
         const auto folder = slash == std::string::npos ? std::string (".") : target.substr (0, slash == 0 ? 1 : slash);
@@ -281,28 +240,22 @@ namespace
             return false;
         }
 
-        bool ok = writeAll (fd, bytes);
-        int why = errno;
+        juce::String why;
+        bool ok = content.writeTo (fd, why);
+        const auto failed = [&why] { why = errnoText (errno); return false; };
         if (ok)
         {
             (void) ::fchown (fd, info.st_uid, info.st_gid);   // as the owner left it, where we may
-            ok = ::fchmod (fd, info.st_mode & 07777) == 0 && ::fsync (fd) == 0;
-            why = errno;
+            ok = (::fchmod (fd, info.st_mode & 07777) == 0 && ::fsync (fd) == 0) || failed();
         }
         if (::close (fd) != 0 && ok)
-        {
-            ok = false;
-            why = errno;
-        }
+            ok = failed();
         if (ok && ::rename (temporary.c_str(), target.c_str()) != 0)
-        {
-            ok = false;
-            why = errno;
-        }
+            ok = failed();
         if (! ok)
         {
             ::unlink (temporary.c_str());
-            error = "cannot write the tagged file: " + errnoText (why);
+            error = "cannot write the tagged file: " + why;
             return false;
         }
 
@@ -356,29 +309,6 @@ juce::String keyTagText (int keyCode, bool camelot, bool openKey)
     return merok::noteName (keyCode % 12, merok::keyUsesFlats (keyCode), false) + (keyCode >= 12 ? "m" : "");
 }
 
-juce::String readKeyTag (const std::string& path, juce::String& error)
-{
-    std::string target;
-    int fd = -1;
-    struct stat info {};
-    if (! openOriginal (path, target, fd, info, error))
-        return {};
-
-    TagLib::ByteVector bytes;
-    const bool read = readWhole (fd, info, bytes, error);
-    ::close (fd);
-    if (! read)
-        return {};
-
-    TaggedFile file (bytes);
-    if (! file.valid())
-    {
-        error = file.supported() ? "its tags cannot be read" : "key tags are read from MP3, FLAC, Ogg Vorbis, Opus, MP4, WAV and AIFF files";
-        return {};
-    }
-    return file.key();
-}
-
 KeyTagOutcome writeKeyTag (const std::string& path, const juce::String& key, bool overwrite, bool dryRun)
 {
     KeyTagOutcome outcome;
@@ -387,23 +317,18 @@ KeyTagOutcome writeKeyTag (const std::string& path, const juce::String& key, boo
     struct stat info {};
     if (! openOriginal (path, target, fd, info, outcome.error))
         return outcome;
+    const std::unique_ptr<int, void (*) (int*)> closing (&fd, [] (int* f) { ::close (*f); });
 
     // A file its owner made read-only stays as it is, even for root, and even though the new
     // content would only replace it by a rename.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (target.c_str(), W_OK) != 0)
     {
         outcome.error = "the file is read-only";
-        ::close (fd);
         return outcome;
     }
 
-    TagLib::ByteVector bytes;
-    const bool read = readWhole (fd, info, bytes, outcome.error);
-    ::close (fd);
-    if (! read)
-        return outcome;
-
-    TaggedFile file (bytes);
+    EditedFile content (fd, info.st_size);
+    TaggedFile file (content);
     if (! file.supported())
     {
         outcome.error = "key tags are written to MP3, FLAC, Ogg Vorbis, Opus, MP4, WAV and AIFF files";
@@ -433,7 +358,7 @@ KeyTagOutcome writeKeyTag (const std::string& path, const juce::String& key, boo
         outcome.error = "its tags cannot be saved";
         return outcome;
     }
-    if (! replaceWhole (target, info, file.bytes(), outcome.error))
+    if (! replaceWhole (target, info, content, outcome.error))
         return outcome;
 
     outcome.status = KeyTagOutcome::Status::written;

@@ -21,15 +21,13 @@ struct KeyTagOutcome
     juce::String error;      // why it failed, in a few words
 };
 
-/** Reads the file's key tag (empty when it has none); `error` says why a file cannot be read. */
-juce::String readKeyTag (const std::string& path, juce::String& error);
-
 /** Puts `key` into the file's key tag, where DJ and player software read it: ID3v2 TKEY in MP3
     (and in the ID3 chunk of WAV and AIFF), the Vorbis comment INITIALKEY in FLAC, Ogg Vorbis and
     Opus, the iTunes atom "----:com.apple.iTunes:initialkey" in MP4. A key tag already there is
-    kept unless `overwrite`. The other tags and the audio bytes stay as they were; the new file
-    is written beside the old one and replaces it only once it is complete, so a failure (a full
-    disk, a read-only file, a killed process) leaves the original as it was. [any thread: each
+    kept unless `overwrite`. The other tags and the audio bytes stay as they were; the original
+    is only ever read, the new file is written beside it and replaces it only once it is
+    complete, so a failure (a full disk, a read-only file, a killed process) leaves the original
+    as it was. [any thread: each
     call works on its own file] */
 KeyTagOutcome writeKeyTag (const std::string& path, const juce::String& key, bool overwrite, bool dryRun);
 
