@@ -17,7 +17,6 @@
 #include <taglib/xiphcomment.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
