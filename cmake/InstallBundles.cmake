@@ -22,17 +22,48 @@ foreach(target IN LISTS ARDIX_BUNDLE_TARGETS)
     ")
 endforeach()
 
+# Programs go to ~/.local/bin (root: <prefix>/bin), each when it was built: the offline analyser
+# and the link debugger, and the Standalone under a name one can type, `ardix-key`, with a desktop
+# entry (~/.local/share/applications, root: <prefix>/share/applications) that starts it.
+set(ARDIX_PROGRAMS)
+foreach(tool ardix-key-analyse ardix-link)
+    if(TARGET ${tool})
+        list(APPEND ARDIX_PROGRAMS "$<TARGET_FILE:${tool}>")
+    endif()
+endforeach()
+set(ARDIX_STANDALONE_FILE "")
 if(TARGET ArdixKey_Standalone)
-    install(CODE "
-        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-        set(standalone \"$<TARGET_GENEX_EVAL:ArdixKey_Standalone,$<TARGET_PROPERTY:ArdixKey_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>\")
-        if(EXISTS \"\${standalone}\")
-            if(uid STREQUAL \"0\")
-                set(destination \"\${CMAKE_INSTALL_PREFIX}/bin\")
-            else()
-                set(destination \"\$ENV{HOME}/.local/bin\")
-            endif()
-            file(INSTALL \"\${standalone}\" DESTINATION \"\${destination}\" USE_SOURCE_PERMISSIONS)
-        endif()
-    ")
+    set(ARDIX_STANDALONE_FILE "$<TARGET_GENEX_EVAL:ArdixKey_Standalone,$<TARGET_PROPERTY:ArdixKey_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>")
 endif()
+
+install(CODE "
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(uid STREQUAL \"0\")
+        set(bin \"\${CMAKE_INSTALL_PREFIX}/bin\")
+        set(applications \"\${CMAKE_INSTALL_PREFIX}/share/applications\")
+    else()
+        set(bin \"\$ENV{HOME}/.local/bin\")
+        set(applications \"\$ENV{HOME}/.local/share/applications\")
+    endif()
+    set(programs \"${ARDIX_PROGRAMS}\")
+    foreach(program IN LISTS programs)
+        if(EXISTS \"\${program}\")
+            file(INSTALL \"\${program}\" DESTINATION \"\${bin}\" USE_SOURCE_PERMISSIONS)
+        endif()
+    endforeach()
+    set(standalone \"${ARDIX_STANDALONE_FILE}\")
+    if(standalone AND EXISTS \"\${standalone}\")
+        file(INSTALL \"\${standalone}\" DESTINATION \"\${bin}\" RENAME ardix-key USE_SOURCE_PERMISSIONS)
+        message(STATUS \"Installing: \${applications}/ardix-key.desktop\")
+        file(WRITE \"\${applications}/ardix-key.desktop\"
+\"[Desktop Entry]
+Type=Application
+Name=Ardix Key
+Comment=Shows the key, chord, tuning and level of what it hears
+Exec=\\\"\${bin}/ardix-key\\\"
+Icon=audio-card
+Terminal=false
+Categories=AudioVideo;Audio;Music;
+\")
+    endif()
+")

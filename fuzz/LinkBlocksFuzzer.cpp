@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // ardix-link looking at the same blocks.
     std::ostringstream out;
-    ardix::linktool::listRegistry (*registryBlock(), fuzzedNow, true, out);
-    ardix::linktool::listPeaks (entry, from, to, out);
-    ardix::linktool::dumpCells (prodEntry, fuzzedNow, from, to, out);
+    ardix::linktool::listRegistry (*registryBlock(), fuzzedNow, true, out, out);
+    ardix::linktool::listPeaks (entry, from, to, out, out);
+    ardix::linktool::dumpCells (prodEntry, fuzzedNow, from, to, out, out);
     ardix::linktool::parseSettings (text);
     return 0;
 }

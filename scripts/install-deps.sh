@@ -10,7 +10,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     fluidsynth fluid-soundfont-gm sox
     jalv jackd2 jack-tools lilv-utils
-    libebur128-dev
+    libebur128-dev libtag1-dev libavformat-dev libavcodec-dev libswresample-dev
+    ffmpeg
     xvfb xauth xdotool
     woff2 fonts-dejavu-core
     clang libclang-rt-14-dev

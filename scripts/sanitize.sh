@@ -36,7 +36,7 @@ case $job in
 asan)
     dir=$dirs/build-asan
     configure "$dir" address,undefined -DARDIX_FUZZERS=ON
-    cmake --build "$dir" -j"$jobs" --target ardix_unit_tests ardix_host_tests ardix-key-analyse ardix-gallery ardix_fuzzers
+    cmake --build "$dir" -j"$jobs" --target ardix_unit_tests ardix_host_tests ardix-key-analyse ardix-tag-dump ardix-gallery ardix_fuzzers
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" -L 'unit|host|tools'
     ;;
 tsan)

@@ -181,7 +181,8 @@ namespace
             text (g, dash, ui::displayFont (64), placeholderColour(), { 40, 210, 300, 96 }, centred);
             text (g, french ? utf8 ("En \xc3\xa9" "coute\xe2\x80\xa6") : utf8 ("Listening\xe2\x80\xa6"),
                   ui::displayFont (17.84f), vx::text2, { 40, 310, 300, 24 }, centred);
-            text (g, french ? "lance la lecture" : "press play", ui::textFont (16.1f), vx::muted, { 40, 336, 300, 20 }, centred);
+            if (! r.playsWithoutTransport)
+                text (g, french ? "lance la lecture" : "press play", ui::textFont (16.1f), vx::muted, { 40, 336, 300, 20 }, centred);
             return;
         }
 

@@ -14,6 +14,7 @@ class ProcessorBase;
 struct PanelReadings : KeyResults
 {
     juce::String linkName;
+    bool playsWithoutTransport = false;   // the Standalone: nothing to press play on
 
     /** The published values of a KeyProcessor; for any other processor, only its link name. */
     static PanelReadings of (const ProcessorBase& processor);

@@ -2,6 +2,7 @@
 
 #include "ChordCells.h"
 #include "ParameterHelpers.h"
+#include "StandaloneTermination.h"
 #include "VoiceProfile.h"
 #include "analysis/AbsurdSamples.h"
 #include "beat/SettingsTargets.h"
@@ -27,7 +28,9 @@ KeyProcessor::KeyProcessor (Use use)
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
     if (! keyAnalysisOnly)
-        startTimer (200);   // the beat module's resonance finder
+        startTimer (200);   // the beat module's resonance finder; the Standalone's SIGTERM
+    if (wrapperType == wrapperType_Standalone)
+        quitOnTermination();
 }
 
 KeyProcessor::~KeyProcessor()
@@ -86,6 +89,9 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     prepared.store (true);
 
     transport.sampleRate = sampleRate;
+    // The Standalone's audio player gives a position that never plays: it is heard at once, on
+    // the timeline the player counts, so that the links get its envelope and cells.
+    transport.playsWithoutTransport = wrapperType == wrapperType_Standalone;
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
 
     tracker.prepare (sampleRate);
@@ -310,6 +316,10 @@ void KeyProcessor::runBeatModule (juce::AudioBuffer<float>& input, int heldSlot)
 
 void KeyProcessor::timerCallback()
 {
+    if (wrapperType == wrapperType_Standalone && terminationRequested())
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+
     keepLinkEntry();
     if (const auto found = resonanceFinder.tick (beatQueue, getSampleRate()))
         beatModule.publishDips (found->frequencyHz, found->cutDb);

@@ -15,7 +15,7 @@ void Transport::capture (const juce::Optional<juce::AudioPlayHead::PositionInfo>
         if (auto sig = position->getTimeSignature(); sig.hasValue() && sig->numerator > 0 && sig->denominator > 0)
             barLengthPpq = sig->numerator * 4.0 / sig->denominator;
 
-        playing = position->getIsPlaying();
+        playing = playsWithoutTransport || position->getIsPlaying();
 
         // A position beyond any session is a host's garbage: the cells and envelopes filed
         // from it would overflow their 64-bit arithmetic.
@@ -28,6 +28,13 @@ void Transport::capture (const juce::Optional<juce::AudioPlayHead::PositionInfo>
             tookHostPpq = true;
         }
     }
+    else if (playsWithoutTransport)
+    {
+        // No position at all: the timeline counts the audio heard.
+        playing = true;
+        timeInSamples = freeRunSamples;
+    }
+    freeRunSamples = timeInSamples + numSamples;
 
     if (! tookHostPpq)
         ppqAtBlockStart = freeRunPpq;

@@ -1,7 +1,8 @@
 """The Standalone as a user runs it, in a real window on a virtual X display: after the title
 card, a click on the language button writes "lang": "fr" into the suite settings of the user,
 and a click on the zoom button grows the window from 100 % to 120 % (the editor from 608 x 384
-to 730 x 461). Clicks go through the X server (xdotool), as a mouse's do.
+to 730 x 461). Clicks go through the X server (xdotool), as a mouse's do. Ended by SIGTERM, it
+saves its audio settings.
 
 Nothing waits for a fixed time: every step waits for what it causes, with a deadline only a
 hang reaches, since the machine running the suite may be busy."""
@@ -105,6 +106,15 @@ with tempfile.TemporaryDirectory() as home:
         assert wait_for_geometry(window, expected) == expected, f"after the second click: {geometry(window)}, expected {expected}"
 
         assert process.poll() is None, "the Standalone ended"
+
+        # Ended by SIGTERM (a logout, `kill`), it quits as its close button does, saving its
+        # audio settings on the way out.
+        audio_settings = os.path.join(home, ".config", "Ardix Key.settings")
+        assert not os.path.exists(audio_settings), "audio settings saved before any change or quit"
+        process.terminate()
+        process.wait(timeout=60)
+        saved = open(audio_settings, encoding="utf-8").read() if os.path.exists(audio_settings) else ""
+        assert "shouldMuteInput" in saved, f"audio settings after SIGTERM: {saved!r}"
     finally:
         process.terminate()
         try:

@@ -111,7 +111,7 @@ table = [
     (["garbage.wav"], 1, None, 1),
     (["empty-folder"], 1, None, 1),
     (["cut.wav"], 0, r"of 4\.00 s$", 1),
-    (["streaming.wav"], 0, r"^Summary: no key", 1),
+    (["streaming.wav"], 0, r"^Summary: no key", 0),   # a streaming writer's placeholder sizes: no damage
     (["huge-total.flac"], 0, r"^Summary: ", 1),
     (["huge-frames.aiff"], 0, r"^Summary: ", 1),
     (["eight-channels.flac"], 1, None, 1),
@@ -119,6 +119,10 @@ table = [
     (["set"], 0, r"A major .* set/one\.wav$", 0),
     (["set", "missing.wav"], 1, r"set/one\.wav$", 1),
     (["--notation", "camelot", "a.wav"], 0, re.escape(A_MAJOR), 0),
+    (["--notation", "Camelot", "--jobs=2", "--format=TEXT", "a.wav"], 0, re.escape(A_MAJOR), 0),   # both forms, any case
+    (["--lang=FR", "--block=512", "a.wav"], 0, r"^R\u00e9sum\u00e9 : La majeur", 0),
+    (["--jobs=", "a.wav"], 2, None, 1),
+    (["--json=1", "a.wav"], 2, None, 1),
     (["-", "-"], 2, None, 1),                     # two workers would split one stream
     (["-", "a.wav", "--", "-"], 2, None, 1),
     (["/dev/zero"], 1, None, 1),                  # an endless device: refused from its first bytes
@@ -232,7 +236,7 @@ os.symlink("..", "walk/sub/up")
 os.mkfifo("walk/pipe.wav")
 result = run("--json", "walk")
 sources = [json.loads(line)["source"] for line in result.stdout.splitlines()]
-check(result.returncode == 0 and sources == ["walk/bad\ufffd\ufffd.wav", "walk/sub/y.wav", "walk/x.wav"],
+check(result.returncode == 0 and sources == ["walk/bad\udcff\udcfe.wav", "walk/sub/y.wav", "walk/x.wav"],
       f"folder with loops, a FIFO and a non-UTF-8 name: {result.returncode} {sources} {result.stderr!r}")
 check(result.stderr.strip().splitlines() == ["ardix-key-analyse: warning: skipped 'walk/pipe.wav': not a regular file"],
       f"the FIFO's line: {result.stderr!r}")
@@ -254,6 +258,58 @@ else:
           and locked.stderr.strip().splitlines() == ["ardix-key-analyse: cannot read the folder 'locked/inner': permission denied"],
           f"an unreadable subfolder: {locked.returncode} {locked.stdout!r} {locked.stderr!r}")
 os.chmod("locked/inner", 0o755)
+
+# A file name that is not UTF-8, given by name, written losslessly: JSON escapes its bytes (as
+# Python's surrogateescape reads them), CSV and text hold them as they are; a newline in a name
+# stays inside its row of the text table.
+odd = b"Caf\xe9 \xff.wav"
+open(odd, "wb").write(wav)
+shutil.copy("a.wav", "new\nline.wav")
+names = subprocess.run([ANALYSER, "--json", odd, "new\nline.wav"], capture_output=True, timeout=60)
+sources = [os.fsencode(json.loads(line)["source"]) for line in names.stdout.splitlines()]
+check(names.returncode == 0 and sources == [odd, b"new\nline.wav"], f"non-UTF-8 name in JSON: {sources} {names.stderr!r}")
+names = subprocess.run([ANALYSER, "--format", "csv", odd, "new\nline.wav"], capture_output=True, timeout=60)
+rows = list(csv.reader(io.StringIO(names.stdout.decode("utf-8", "surrogateescape"))))
+check([os.fsencode(r[0]) for r in rows[1:]] == [odd, b"new\nline.wav"], f"non-UTF-8 name in CSV: {rows}")
+names = subprocess.run([ANALYSER, odd, "new\nline.wav"], capture_output=True, timeout=60)
+table_rows = names.stdout.splitlines()
+check(len(table_rows) == 3 and table_rows[1].endswith(b" " + odd) and table_rows[2].endswith(b" new\\nline.wav"),
+      f"non-UTF-8 name and newline in the text table: {table_rows}")
+names = subprocess.run([ANALYSER, odd], capture_output=True, timeout=60)
+check(names.stdout.startswith(b"Ardix Key, analysing " + odd + b" ("), f"one file by a non-UTF-8 name: {names.stdout[:80]!r}")
+
+# Streaming writers (ffmpeg, sox into a pipe) put placeholder sizes in the header: no warning.
+for writer in (["ffmpeg", "-nostdin", "-v", "error", "-i", "a.flac", "-f", "wav", "-"],
+               ["ffmpeg", "-nostdin", "-v", "error", "-i", "a.flac", "-f", "aiff", "-"],
+               ["sox", "a.flac", "-t", "aiff", "-"]):
+    if shutil.which(writer[0]) is None:
+        print(f"skipped without {writer[0]}: its streaming header")
+        continue
+    piped = subprocess.run(["sh", "-c", '"$@" | "$0" -', ANALYSER, *writer], capture_output=True, text=True, timeout=60)
+    check(piped.returncode == 0 and piped.stderr == "" and piped.stdout.strip().splitlines()[-1].startswith(A_MAJOR),
+          f"{' '.join(writer)} | analyser -: {piped.returncode} {piped.stderr!r}")
+
+# The progress line fits a narrow terminal: each update overwrites the last, none wraps.
+import fcntl, pty, termios
+for columns in (24, 44):
+    leader, follower = pty.openpty()
+    fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    analyser = subprocess.Popen([ANALYSER, "--jobs", "1", "a.wav", "a.flac", "a.aiff", "no-extension"], stdout=subprocess.DEVNULL, stderr=follower)
+    os.close(follower)
+    drawn = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        drawn += chunk
+    analyser.wait()
+    os.close(leader)
+    updates = [u for u in drawn.replace(b"\x1b[K", b"").split(b"\r") if u]
+    check(analyser.returncode == 0 and updates and all(len(u) < columns and b"\n" not in u for u in updates),
+          f"progress at {columns} columns: {updates}")
 
 # Nowhere to write: a failure, not a success.
 with open("/dev/full", "w") as full:

@@ -6,6 +6,7 @@
 #include "FileAnalysis.h"
 #include "KeyNames.h"
 #include "KeySummary.h"
+#include "KeyTags.h"
 #include "KeyTestSet.h"
 #include "OfflineRun.h"
 #include "Subprocess.h"
@@ -118,6 +119,26 @@ TEST (KeySummaryOfAFile, theKeyShownLongestNotTheLastReading)
     ASSERT_EQ (summary.segments.size(), 1u);
 }
 
+TEST (KeySummaryOfAFile, readingsWithNoKeyMostOfTheTimeMeanNoKey)
+{
+    // Noise: F-sharp minor for a moment now and then, no key otherwise. Then a song whose first
+    // 40 % is an intro without a key: it keeps its key.
+    for (const auto& [keyedEvery, expected] : { std::pair { 20, -1 }, std::pair { 3, -1 } })
+    {
+        std::vector<Publication> noise;
+        for (int i = 1; i <= 80; ++i)
+            noise.push_back ({ i * 0.5, i % keyedEvery == 0 ? 18 : -1, 0.3f, 0.0f, -1 });
+        const auto summary = summariseKeys (noise, 40.0);
+        EXPECT_EQ (summary.keyCode, expected) << keyedEvery;
+        ASSERT_FALSE (summary.shares.empty());
+        EXPECT_EQ (summary.shares[0].keyCode, 18);   // what was shown is still told
+    }
+    std::vector<Publication> intro;
+    for (int i = 1; i <= 80; ++i)
+        intro.push_back ({ i * 0.5, i <= 32 ? -1 : 2, 0.8f, 0.0f, -1 });
+    EXPECT_EQ (summariseKeys (intro, 40.0).keyCode, 2);
+}
+
 TEST (KeyNotation, camelotAndOpenKeyWheels)
 {
     const struct { int keyCode; const char* camelot; const char* openKey; } cases[] {
@@ -132,6 +153,14 @@ TEST (KeyNotation, camelotAndOpenKeyWheels)
     EXPECT_EQ (chordDisplayName (1, 3, false), juce::String (juce::CharPointer_UTF8 ("D\xe2\x99\xad")));
     EXPECT_EQ (chordDisplayName (13, 4, false), juce::String (juce::CharPointer_UTF8 ("C\xe2\x99\xafm")));
     EXPECT_NEAR (concertAFor (11.7), 443.0, 0.05);
+
+    // Tags: ID3's form in standard notation (ASCII signs, "m" for minor), the wheels otherwise.
+    EXPECT_EQ (keyTagText (15, false, false), "Ebm");
+    EXPECT_EQ (keyTagText (6, false, false), "F#");
+    EXPECT_EQ (keyTagText (10, false, false), "Bb");
+    EXPECT_EQ (keyTagText (21, true, false), "8A");
+    EXPECT_EQ (keyTagText (0, false, true), "1d");
+    EXPECT_TRUE (keyTagText (-1, false, false).isEmpty());
 }
 
 namespace

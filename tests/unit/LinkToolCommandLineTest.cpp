@@ -18,9 +18,12 @@ namespace
         std::vector<std::string> lines;
     };
 
-    Outcome linkTool (const std::vector<std::string>& args)
+    /** The tool's standard output, or with `errorsOnly` its standard error alone. */
+    Outcome linkTool (const std::vector<std::string>& args, bool errorsOnly = false)
     {
         std::vector<std::string> command { ARDIX_LINK_TOOL };
+        if (errorsOnly)
+            command.insert (command.begin(), { "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1 >/dev/null" });
         command.insert (command.end(), args.begin(), args.end());
         int status = -1;
         const auto text = run (command, &status);
@@ -47,13 +50,15 @@ TEST (LinkToolCommandLine, answersAndStatuses)
         { { "--version" }, 0, "ardix-link " },
         { {}, 2, "" },
         { { "frobnicate" }, 2, "" },
-        { { "--test-tag", unused, "list" }, 0, "# no entries" },      // no plug-in has made the registry
+        { { "--test-tag", unused, "list" }, 0, "entry\tstate" },      // no plug-in has made the registry: no entries
         { { "--test-tag", blocks.tag, "list" }, 0, "entry\tstate" },
         { { "--test-tag", blocks.tag, "peaks", "010", "0", "5" }, 0, "cell\tposition\tpeak" },   // ten, not eight
         { { "--test-tag", blocks.tag, "peaks", "0x2", "0", "5" }, 2, "" },
         { { "--test-tag", blocks.tag, "peaks", "24", "0", "5" }, 2, "" },
         { { "--test-tag", blocks.tag, "peaks", "3", "0", "99999999999999999999" }, 2, "" },
         { { "--test-tag", blocks.tag, "cells", "3", "5", "4" }, 2, "" },
+        { { "--test-tag", blocks.tag, "peaks", "0", "-5", "5" }, 2, "" },   // no cell before the timeline's start
+        { { "--test-tag", blocks.tag, "cells", "0", "-1", "3" }, 2, "" },
     };
 
     for (const auto& c : cases)
@@ -93,8 +98,10 @@ TEST (LinkToolCommandLine, absurdNumbersEndInBoundedOutput)
     registry.set<std::int64_t> (entry + wire::lastPeakCell, 50000);
     outcome = linkTool ({ "--test-tag", blocks.tag, "peaks", "3", "0", "1000" });
     EXPECT_EQ (outcome.status, 0);
-    ASSERT_EQ (outcome.lines.size(), 2u);
-    EXPECT_NE (outcome.lines[1].find ("overwritten"), std::string::npos) << outcome.lines[1];
+    EXPECT_EQ (outcome.lines.size(), 1u);
+    const auto why = linkTool ({ "--test-tag", blocks.tag, "peaks", "3", "0", "1000" }, true);
+    ASSERT_FALSE (why.lines.empty());
+    EXPECT_NE (why.lines.back().find ("overwritten"), std::string::npos) << why.lines.back();
 
     // The last cells before the largest cell number: one ring at most, positions that do not fit shown as such.
     outcome = linkTool ({ "--test-tag", blocks.tag, "cells", "0", "9223372036854775000", std::to_string (largest) });
@@ -104,6 +111,9 @@ TEST (LinkToolCommandLine, absurdNumbersEndInBoundedOutput)
     EXPECT_NE (outcome.lines.back().find ("\t-\t"), std::string::npos);
 
     // Controlling the last cells of the 64-bit timeline ends, each of them stamped once.
+    // The block as the suite made it (magic "PPRA", version 4: kept as it is), entry 0 owned.
+    production.set<std::uint64_t> (0, 0x41525050u | (std::uint64_t (4) << 32));
+    production.set<std::int64_t> (wire::prodEntry (0) + wire::prodOwner, 0x4321);
     {
         Subprocess control ({ ARDIX_LINK_TOOL, "--test-tag", blocks.tag, "control", "0", "--seconds", "0",
                               "--cells", "9223372036854775800-9223372036854775807", "highPassHz=300" });
@@ -122,6 +132,45 @@ TEST (LinkToolCommandLine, absurdNumbersEndInBoundedOutput)
     outcome = linkTool ({ "--test-tag", blocks.tag, "list", "--all" });
     ASSERT_EQ (outcome.lines.size(), 1u + 24u);
     EXPECT_EQ (outcome.lines[4], "3\tfree\t-\t-\t-\t-\t-\t-\t-\t-\tnone");
+}
+
+TEST (LinkToolCommandLine, standardOutputIsOneTableAndNotesGoToStandardError)
+{
+    LinkTestBlocks blocks;
+    RawBlock registry (registryName (blocks.tag), wire::registrySize, true);
+    RawBlock production (prodName (blocks.tag), wire::prodSize, true);
+    ASSERT_TRUE (registry.valid() && production.valid());
+
+    // The blocks are there, no entry is live (one is stale): the header alone, and a note that
+    // there are no entries.
+    registry.set<std::int64_t> (wire::registryEntry (2) + wire::owner, 0x77);
+    registry.set<std::int64_t> (wire::registryEntry (2) + wire::heartbeat, 1000);
+    auto outcome = linkTool ({ "--test-tag", blocks.tag, "list" });
+    EXPECT_EQ (outcome.status, 0);
+    ASSERT_EQ (outcome.lines.size(), 2u);
+    EXPECT_EQ (outcome.lines[0].rfind ("entry\tstate", 0), 0u);
+    EXPECT_EQ (outcome.lines[1].rfind ("2\tstale", 0), 0u);
+    const auto notes = linkTool ({ "--test-tag", blocks.tag, "list" }, true);
+    ASSERT_FALSE (notes.lines.empty());
+    EXPECT_EQ (notes.lines.back(), "ardix-link: no entries: no Ardix plug-in is running");
+
+    // Every line of cells and peaks is a row of the table: no comment lines among them.
+    for (const auto& command : { std::vector<std::string> { "cells", "2", "0", "3" }, std::vector<std::string> { "peaks", "2", "0", "3" } })
+    {
+        std::vector<std::string> args { "--test-tag", blocks.tag };
+        args.insert (args.end(), command.begin(), command.end());
+        outcome = linkTool (args);
+        EXPECT_EQ (outcome.status, 0) << command[0];
+        for (const auto& line : outcome.lines)
+            EXPECT_NE (line.rfind ("#", 0), 0u) << command[0] << ": " << line;
+        EXPECT_FALSE (linkTool (args, true).lines.empty()) << command[0] << ": the parties or why there are no peaks";
+    }
+
+    // A free entry of the production link cannot be controlled: there is no track to steer.
+    outcome = linkTool ({ "--test-tag", blocks.tag, "control", "5", "--seconds", "0" });
+    EXPECT_EQ (outcome.status, 1);
+    EXPECT_TRUE (outcome.lines.empty());
+    EXPECT_EQ (production.get<std::int64_t> (wire::prodEntry (5) + wire::controller), 0);
 }
 
 } // namespace ardix::test

@@ -120,7 +120,9 @@ namespace
     std::map<std::string, std::pair<std::string, std::string>> listed (std::string* full = nullptr)
     {
         int status = -1;
-        const auto text = ardix::test::run ({ ardix::test::linkTool(), "--test-tag", merok::link::testBlockTag(), "list" }, &status);
+        // Its notes (on standard error) with the table.
+        const auto text = ardix::test::run ({ "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", ardix::test::linkTool(), "--test-tag",
+                                              merok::link::testBlockTag(), "list" }, &status);
         EXPECT_EQ (status, 0);
         if (full != nullptr)
             *full = text;
@@ -196,7 +198,7 @@ TEST (ManyInstances, twentyFourPlayingAtOnceStayLiveEachShowsAKeyAndA25thRunsWit
     ASSERT_EQ (rows.size(), 24u);
     for (const auto& row : rows)
         EXPECT_NE (row.second.second.rfind ("Track 25", 0), 0u) << row.first;
-    EXPECT_NE (text.find ("# all 24 entries are live"), std::string::npos) << text;
+    EXPECT_NE (text.find ("ardix-link: all 24 entries are live"), std::string::npos) << text;
 
     // The shared analysis thread served every track: each one shows a key, in the panel and in
     // its entry. (How many of its frames it analysed depends on the machine: a busy one skips

@@ -120,6 +120,7 @@ TEST (ProductionLink, theNewestCellRecordUpTo16CellsBackWinsOverTheCurrentSettin
 TEST (ProductionLink, ardixLinkControlsAnEntryAsASiblingPlugInWould)
 {
     LinkTestBlocks blocks;
+    peer (blocks.tag, { "chord", "2", "76", "0", "0" });   // a plug-in owns entry 2: a free one cannot be controlled
     Subprocess controller ({ linkTool(), "--test-tag", blocks.tag, "control", "2", "--seconds", "120",
                              "--current", "highPassHz=120,duckDepthDb=6", "--cells", "100-102", "lowPassHz=5000,active=0" });
     const auto attached = controller.readLine();

@@ -59,6 +59,25 @@ TEST (Transport, runsFreelyAtTheLastTempoWhenStoppedOrWithoutPosition)
     EXPECT_EQ (t.timeInSamples, 123456);
 }
 
+TEST (Transport, withoutATransportItPlaysAtOnceOnTheTimelineOfTheAudioHeard)
+{
+    // The Standalone's player gives positions that never play; or there may be none at all.
+    Transport t;
+    t.playsWithoutTransport = true;
+    Position player;
+    player.setTimeInSamples (4096);
+    t.capture (player, 512);
+    EXPECT_TRUE (t.playing);
+    EXPECT_EQ (t.timeInSamples, 4096);
+    t.capture ({}, 512);
+    EXPECT_TRUE (t.playing);
+    EXPECT_EQ (t.timeInSamples, 4096 + 512);
+
+    Transport inAHost;
+    inAHost.capture (player, 512);
+    EXPECT_FALSE (inAHost.playing);
+}
+
 TEST (Transport, aPositionBeyondAnySessionIsNotTaken)
 {
     Transport t;

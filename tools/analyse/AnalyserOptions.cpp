@@ -29,10 +29,15 @@ juce::String usage()
            "  --format text|json|csv    output: a table (default), JSON Lines, or CSV (one row per file)\n"
            "  --json                    the same as --format json\n"
            "  --stream                  JSON: every half-second reading and chord change as well\n"
-           "  --notation musical|camelot|openkey   how keys are written in the text table\n"
+           "  --notation standard|camelot|openkey  how keys are written in the text table and tags\n"
            "  --lang en|fr              names in English or French\n"
            "  --block N                 frames read at a time (1..1048576); the results do not change\n"
            "  --jobs N                  files analysed at once (default: one per core)\n"
+           "  --write-tags              write each file's key into its tags (MP3, WAV, AIFF: ID3v2 TKEY;\n"
+           "                            FLAC, Ogg Vorbis, Opus: INITIALKEY; MP4: iTunes initialkey)\n"
+           "  --overwrite               replace a key tag already there (otherwise it is kept)\n"
+           "  --dry-run                 with --write-tags: say what would be written, write nothing\n"
+           "  values may follow '=' (--jobs=2) and be in any case (--notation Camelot)\n"
            "  --help, -h                this text\n"
            "  --version                 the version\n"
            "exit status: 0 every input analysed, 1 an input could not be read or the output not\n"
@@ -47,8 +52,16 @@ std::optional<Options> parseOptions (const juce::StringArray& args, Request& req
 
     for (int i = 0; i < args.size(); ++i)
     {
-        const auto& arg = args[i];
-        const auto value = [&] { return i + 1 < args.size() ? std::optional<juce::String> (args[++i]) : std::nullopt; };
+        auto arg = args[i];
+        // "--jobs=2" as well as "--jobs 2".
+        std::optional<juce::String> attached;
+        if (! optionsEnded && arg.startsWith ("--") && arg.containsChar ('='))
+        {
+            attached = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+        }
+        const auto value = [&] { return attached ? attached : i + 1 < args.size() ? std::optional<juce::String> (args[++i]) : std::nullopt; };
+        const auto word = [&] { return value().value_or ("").toLowerCase(); };   // values in any case: "Camelot"
 
         if (optionsEnded || arg == "-" || ! arg.startsWith ("-"))
         {
@@ -75,9 +88,15 @@ std::optional<Options> parseOptions (const juce::StringArray& args, Request& req
             options.format = OutputFormat::json;
         else if (arg == "--stream")
             options.stream = true;
+        else if (arg == "--write-tags")
+            options.writeTags = true;
+        else if (arg == "--overwrite")
+            options.overwriteTags = true;
+        else if (arg == "--dry-run")
+            options.dryRun = true;
         else if (arg == "--format")
         {
-            const auto v = value().value_or ("");
+            const auto v = word();
             if (v == "text")      options.format = OutputFormat::text;
             else if (v == "json") options.format = OutputFormat::json;
             else if (v == "csv")  options.format = OutputFormat::csv;
@@ -85,15 +104,15 @@ std::optional<Options> parseOptions (const juce::StringArray& args, Request& req
         }
         else if (arg == "--notation")
         {
-            const auto v = value().value_or ("");
-            if (v == "musical")      options.notation = Notation::musical;
+            const auto v = word();
+            if (v == "musical" || v == "standard") options.notation = Notation::musical;
             else if (v == "camelot") options.notation = Notation::camelot;
             else if (v == "openkey") options.notation = Notation::openKey;
-            else { error = "--notation takes musical, camelot or openkey"; return {}; }
+            else { error = "--notation takes standard, camelot or openkey"; return {}; }
         }
         else if (arg == "--lang")
         {
-            const auto v = value().value_or ("").toLowerCase();
+            const auto v = word();
             if (v != "fr" && v != "en") { error = "--lang takes en or fr"; return {}; }
             options.french = v == "fr";
         }
@@ -114,11 +133,28 @@ std::optional<Options> parseOptions (const juce::StringArray& args, Request& req
             error = "unknown option '" + arg + "'";
             return {};
         }
+
+        if (attached && (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--json" || arg == "--stream"
+                         || arg == "--write-tags" || arg == "--overwrite" || arg == "--dry-run"))
+        {
+            error = "'" + arg + "' takes no value";
+            return {};
+        }
     }
 
     if (options.stream && options.format != OutputFormat::json)
     {
         error = "--stream goes with --format json";
+        return {};
+    }
+    if ((options.overwriteTags || options.dryRun) && ! options.writeTags)
+    {
+        error = "--overwrite and --dry-run go with --write-tags";
+        return {};
+    }
+    if (options.writeTags && (options.inputs.isEmpty() || options.inputs.contains ("-")))
+    {
+        error = "--write-tags writes into files: name them (not the demo, nor standard input)";
         return {};
     }
     return options;

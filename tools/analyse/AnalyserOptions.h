@@ -19,6 +19,9 @@ struct Options
     bool french = false;
     int pieceSize = 4096;       // frames read and handed over at a time; the results do not depend on it
     int jobs = 0;               // files analysed at once; 0: one per core
+    bool writeTags = false;     // the key into each file's tags
+    bool overwriteTags = false; // replacing a key tag already there
+    bool dryRun = false;        // saying what would be written, writing nothing
 };
 
 /** What the command line asks for beyond an analysis. */

@@ -1,11 +1,14 @@
 #include "AudioFileReading.h"
 
+#include "Mp4Audio.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -186,6 +189,7 @@ struct AudioDecoder::Stream
 {
     Bytes bytes;
     SNDFILE* file = nullptr;
+    std::unique_ptr<Mp4Audio> mp4;   // an MP4 file is decoded by FFmpeg's libraries instead
     SF_INFO info {};
     sf_count_t decoded = 0;
     sf_count_t limit = 0;
@@ -236,6 +240,41 @@ namespace
         return false;
     }
 
+    std::uint32_t littleEndian32 (const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((std::uint32_t) p[3] << 24); }
+    std::uint32_t bigEndian32 (const unsigned char* p)    { return ((std::uint32_t) p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+    /** Whether a WAV or AIFF header holds the sizes a writer puts when it cannot know them yet
+        (writing to a pipe: ffmpeg's 0xFFFFFFFF and 0, sox's 0x7F000000): no damage, the audio
+        simply goes on to the end of the stream. */
+    bool placeholderSizes (const unsigned char* head, std::size_t size)
+    {
+        const auto isPlaceholder = [] (std::uint32_t bytes) { return bytes == 0 || bytes >= 0x7f000000u; };
+        const bool wav = size >= 12 && std::memcmp (head, "RIFF", 4) == 0 && std::memcmp (head + 8, "WAVE", 4) == 0;
+        const bool aiff = size >= 12 && std::memcmp (head, "FORM", 4) == 0;
+        if (! wav && ! aiff)
+            return false;
+
+        for (std::size_t at = 12; at + 8 <= size;)
+        {
+            const auto* chunk = head + at;
+            const auto length = wav ? littleEndian32 (chunk + 4) : bigEndian32 (chunk + 4);
+            if (wav && std::memcmp (chunk, "data", 4) == 0)
+                return isPlaceholder (length);
+            if (aiff && std::memcmp (chunk, "SSND", 4) == 0)
+                return isPlaceholder (length);
+            if (aiff && std::memcmp (chunk, "COMM", 4) == 0 && at + 14 <= size)
+            {
+                const auto frames = bigEndian32 (chunk + 10);
+                if (frames == 0 || frames == 0xffffffffu)
+                    return true;
+            }
+            if (length > size)
+                return false;
+            at += 8 + length + (length & 1);
+        }
+        return false;
+    }
+
     /** A float file can hold infinities and NaNs: they would poison every result, and count as silence. */
     float finiteOrSilence (float x) noexcept
     {
@@ -248,13 +287,31 @@ AudioDecoder::~AudioDecoder() = default;
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open (std::unique_ptr<Stream> s, juce::String& error)
 {
-    SF_VIRTUAL_IO io { Bytes::length, Bytes::seek, Bytes::read, Bytes::write, Bytes::tell };
-    s->file = sf_open_virtual (&io, SFM_READ, &s->info, &s->bytes);
-
-    if (s->file == nullptr)
+    // MP4 (M4A) is no format of libsndfile's; its demuxer seeks, so only a file is read that way.
+    unsigned char first[12] {};
+    const bool seekable = s->bytes.memory == nullptr && ! s->bytes.streaming;
+    if (seekable && ::pread (s->bytes.fd, first, sizeof (first), s->bytes.start) == (ssize_t) sizeof (first)
+        && s->bytes.start == 0 && Mp4Audio::looksLikeMp4 (first, sizeof (first)))
     {
+        s->mp4 = Mp4Audio::open (s->bytes.fd, error);
+        if (s->mp4 == nullptr)
+            return nullptr;
+        s->info.samplerate = s->mp4->sampleRate();
+        s->info.channels = s->mp4->channels();
+        s->info.frames = 0;   // the track's duration counts the encoder's priming: no measure of damage
+    }
+    else
+    {
+        SF_VIRTUAL_IO io { Bytes::length, Bytes::seek, Bytes::read, Bytes::write, Bytes::tell };
+        s->file = sf_open_virtual (&io, SFM_READ, &s->info, &s->bytes);
+    }
+
+    if (s->file == nullptr && s->mp4 == nullptr)
+    {
+        const auto& head = s->bytes.head;
         error = s->bytes.readErrno != 0 ? "cannot read: " + errnoText (s->bytes.readErrno)
               : s->bytes.size == 0      ? juce::String ("the file is empty")
+              : Mp4Audio::looksLikeMp4 (head.data(), head.size()) ? juce::String ("an MP4 file is read from a file, not from a stream")
                                         : juce::String ("not an audio file that can be read");
         return nullptr;
     }
@@ -322,7 +379,9 @@ bool AudioDecoder::read (juce::AudioBuffer<float>& piece, int maxFrames)
     if (wanted > (sf_count_t) s.interleaved.size() / fileChannels)
         s.interleaved.resize ((size_t) wanted * (size_t) fileChannels);
 
-    const auto n = wanted > 0 ? sf_readf_float (s.file, s.interleaved.data(), wanted) : 0;
+    const auto n = wanted <= 0 ? 0
+                 : s.mp4 != nullptr ? (sf_count_t) s.mp4->read (s.interleaved.data(), wanted)
+                                    : sf_readf_float (s.file, s.interleaved.data(), wanted);
     piece.setSize (channels(), (int) juce::jmax<sf_count_t> (0, n), false, false, true);
     if (n <= 0)
         return false;
@@ -364,6 +423,8 @@ bool AudioDecoder::read (juce::AudioBuffer<float>& piece, int maxFrames)
 
 juce::String AudioDecoder::readError() const
 {
+    if (stream->mp4 != nullptr && stream->mp4->readError().isNotEmpty())
+        return stream->mp4->readError();
     return stream->bytes.readErrno != 0 ? "cannot read: " + errnoText (stream->bytes.readErrno) : juce::String();
 }
 
@@ -374,10 +435,20 @@ juce::StringArray AudioDecoder::warnings() const
 
     if (s.decoded >= s.limit)
         return { "only the first " + durationText (seconds) + " are analysed" };
+
+    std::vector<unsigned char> head (s.bytes.streaming ? 0 : 1 << 16);
+    if (s.bytes.memory != nullptr)
+        head.assign (s.bytes.memory, s.bytes.memory + std::min<sf_count_t> (s.bytes.size, (sf_count_t) head.size()));
+    else if (! s.bytes.streaming)
+        head.resize ((std::size_t) std::max<ssize_t> (0, ::pread (s.bytes.fd, head.data(), head.size(), s.bytes.start)));
+    const auto& first = s.bytes.streaming ? s.bytes.head : head;
+    if (placeholderSizes (first.data(), first.size()))
+        return {};
+
     if (s.info.frames > s.decoded && s.info.frames != SF_COUNT_MAX)
         return { "the file holds " + durationText (seconds) + " of audio, its header claims "
                  + durationText ((double) s.info.frames / s.info.samplerate) + ": cut short or damaged" };
-    if (headerPromisedMore (s.file))
+    if (s.file != nullptr && headerPromisedMore (s.file))
         return { "the file holds " + durationText (seconds) + " of audio, less than its header claims: cut short or damaged" };
     return {};
 }

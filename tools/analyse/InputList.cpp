@@ -77,7 +77,8 @@ namespace
 bool looksLikeAudio (const std::string& fileName)
 {
     static const char* const endings[] { ".wav", ".wave", ".bwf", ".w64", ".rf64", ".aif", ".aiff", ".aifc",
-                                         ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd" };
+                                         ".flac", ".ogg", ".oga", ".opus", ".mp3", ".caf", ".au", ".snd",
+                                         ".m4a", ".mp4", ".aac" };
     if (fileName.empty() || fileName[0] == '.')
         return false;
 
@@ -110,7 +111,10 @@ juce::String shownPath (const std::string& path)
 
         if (length == 0)
         {
-            text.write ("\xef\xbf\xbd", 3);
+            // U+DC00 + byte, in the three bytes UTF-8 would give it.
+            const auto byte = (unsigned char) path[i];
+            const unsigned char escaped[] { 0xed, (unsigned char) (0xb0 | (byte >> 6)), (unsigned char) (0x80 | (byte & 0x3f)) };
+            text.write (escaped, 3);
             ++i;
         }
         else
@@ -122,13 +126,33 @@ juce::String shownPath (const std::string& path)
     return text.toUTF8();
 }
 
+std::string rawBytes (const juce::String& text)
+{
+    std::string bytes (text.toRawUTF8());
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const auto c = (unsigned char) bytes[i];
+        const auto next = i + 2 < bytes.size() ? (unsigned char) bytes[i + 1] : 0;
+        if (c == 0xed && (next == 0xb2 || next == 0xb3))
+        {
+            bytes[out++] = (char) (((next & 0x03) << 6) | ((unsigned char) bytes[i + 2] & 0x3f));
+            i += 2;
+        }
+        else
+            bytes[out++] = (char) c;
+    }
+    bytes.resize (out);
+    return bytes;
+}
+
 InputList listInputs (const juce::StringArray& inputs)
 {
     InputList list;
 
     for (const auto& input : inputs)
     {
-        const auto path = input.toStdString();
+        const auto path = rawBytes (input);
         struct stat info {};
 
         if (input == "-")
@@ -137,7 +161,7 @@ InputList listInputs (const juce::StringArray& inputs)
         {
             list.foldersGiven = true;
             FolderWalk walk;
-            walk.root = input.trimCharactersAtEnd ("/").toStdString() + "/";
+            walk.root = rawBytes (input.trimCharactersAtEnd ("/")) + "/";
             walk.foldersSeen.insert ({ info.st_dev, info.st_ino });
             walk.walk ({});
             std::sort (walk.found.begin(), walk.found.end());

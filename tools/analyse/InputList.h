@@ -9,7 +9,7 @@ namespace ardix::analyse
 {
 
 /** One input to analyse: the path as the system names it (bytes: a file name need not be valid
-    UTF-8), and as it is shown (invalid bytes as U+FFFD). "-" is standard input. */
+    UTF-8), and as text (see shownPath). "-" is standard input. */
 struct Input
 {
     std::string path;
@@ -28,13 +28,19 @@ struct InputList
 /** File name endings taken from a folder (given files are read whatever their name). */
 bool looksLikeAudio (const std::string& fileName);
 
-/** The path as text to show: its bytes as UTF-8, each byte that starts no valid sequence as U+FFFD. */
+/** A path (or any argument) as text, losslessly: its bytes as UTF-8, each byte that starts no
+    valid sequence as the lone surrogate U+DC00 + byte (as Python's "surrogateescape" does), which
+    JSON writes as "\udcff" and rawBytes() turns back into the byte. */
 juce::String shownPath (const std::string& path);
+
+/** The bytes a text made by shownPath() stands for: for paths, and for text and CSV output,
+    which write a name's bytes as they are. */
+std::string rawBytes (const juce::String& text);
 
 /** Lists the inputs. A folder is walked with its subfolders, following links, each real folder
     and each real file once (a link to a folder above it does not loop); what is not a regular
     file (a FIFO would block the batch) is skipped with a line, an unreadable subfolder is a
     problem. */
-InputList listInputs (const juce::StringArray& inputs);
+InputList listInputs (const juce::StringArray& inputs);   // as shownPath() gives them
 
 } // namespace ardix::analyse

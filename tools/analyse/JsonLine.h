@@ -28,14 +28,34 @@ public:
 
     juce::String toString() const { return "{" + body + "}"; }
 
+    /** A JSON string: every character past ASCII as \uXXXX (a file name's escaped byte U+DCFF
+        as "\udcff"), control characters escaped. */
     static juce::String quoted (const juce::String& s)
     {
-        return juce::JSON::toString (juce::var (s));
+        juce::String out ("\"");
+        for (auto t = s.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto c = (juce::uint32) t.getAndAdvance();
+            if (c == '"' || c == '\\')
+                out << "\\" << juce::String::charToString ((juce::juce_wchar) c);
+            else if (c == '\n') out << "\\n";
+            else if (c == '\r') out << "\\r";
+            else if (c == '\t') out << "\\t";
+            else if (c >= 0x20 && c < 0x7f)
+                out << juce::String::charToString ((juce::juce_wchar) c);
+            else if (c < 0x10000)
+                out << unicodeEscape (c);
+            else
+                out << unicodeEscape (0xd800 + ((c - 0x10000) >> 10)) << unicodeEscape (0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+        return out + "\"";
     }
 
     static juce::String array (const juce::StringArray& items) { return "[" + items.joinIntoString (",") + "]"; }
 
 private:
+    static juce::String unicodeEscape (juce::uint32 unit) { return "\\u" + juce::String::toHexString ((int) unit).paddedLeft ('0', 4); }
+
     static juce::String trimmed (juce::String s)
     {
         if (s.containsChar ('.'))

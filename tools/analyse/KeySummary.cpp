@@ -79,7 +79,7 @@ KeySummary summariseKeys (const std::vector<Publication>& publications, double d
     std::array<double, 24> seconds {}, confidenceSum {};
     std::array<int, 24> count {};
     std::vector<float> tunings;
-    double previous = 0.0;
+    double previous = 0.0, noKeySeconds = 0.0;
 
     for (size_t i = 0; i < publications.size(); ++i)
     {
@@ -92,6 +92,8 @@ KeySummary summariseKeys (const std::vector<Publication>& publications, double d
             ++count[(size_t) p.keyCode];
             tunings.push_back (p.tuningCents);
         }
+        else
+            noKeySeconds += end - previous;
         previous = end;
     }
 
@@ -106,7 +108,9 @@ KeySummary summariseKeys (const std::vector<Publication>& publications, double d
         return a.fraction != b.fraction ? a.fraction > b.fraction : meanConfidence (a.keyCode) > meanConfidence (b.keyCode);
     });
 
-    if (! summary.shares.empty())
+    // Noise shows a key now and then, for a moment; a file whose readings show no key most of
+    // the time has none.
+    if (! summary.shares.empty() && noKeySeconds <= 0.5 * duration)
     {
         summary.keyCode = summary.shares.front().keyCode;
         summary.confidence = (float) meanConfidence (summary.keyCode);

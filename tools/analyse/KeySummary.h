@@ -24,7 +24,8 @@ struct KeyShare
 /** What a musician would say about a whole file. */
 struct KeySummary
 {
-    int keyCode = -1;            // the key shown for the longest time; -1 when none was shown
+    int keyCode = -1;            // the key shown for the longest time; -1 when none was shown, or
+                                 // when the readings show no key for more than half the file
     float confidence = 0.0f;     // mean confidence while that key was shown
     float tuningCents = 0.0f;    // median tuning over the publications that showed a key
     double duration = 0.0;

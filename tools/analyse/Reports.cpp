@@ -34,6 +34,19 @@ namespace
         return keyDisplayName (keyCode, options.french);
     }
 
+    /** A name on one line of the table: control characters (a newline in a file name) as C escapes. */
+    juce::String onOneLine (const juce::String& name)
+    {
+        if (! name.containsAnyOf ("\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f"))
+            return name;
+        juce::String shown;
+        for (auto c : name)
+            shown << (c == '\n' ? juce::String ("\\n") : c == '\t' ? juce::String ("\\t") : c == '\r' ? juce::String ("\\r")
+                      : c < 0x20 || c == 0x7f ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2)
+                      : juce::String::charToString (c));
+        return shown;
+    }
+
     juce::String percent (double fraction) { return juce::String (juce::roundToInt (100.0 * fraction)) + " %"; }
 
     const KeySummary& summaryOf (const FileResult& r) { return r.analysis.summary; }
@@ -57,7 +70,7 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
     const auto& summary = a.summary;
     juce::StringArray lines;
 
-    lines.add ((fr ? "Ardix Key, analyse de " : "Ardix Key, analysing ") + r.source + " ("
+    lines.add ((fr ? "Ardix Key, analyse de " : "Ardix Key, analysing ") + onOneLine (r.source) + " ("
                + juce::String (summary.duration, 2) + " s, " + juce::String ((int) a.sampleRate) + " Hz, "
                + juce::String (r.fileChannels) + (fr ? " canaux)" : (r.fileChannels == 1 ? " channel)" : " channels)")));
     lines.add (juce::String (fr ? "temps" : "time").paddedLeft (' ', timeWidth) + "    "
@@ -139,7 +152,7 @@ juce::String tableLine (const FileResult& r, const Options& options)
          + padRight (cents (s.tuningCents), tuningWidth + 2)
          + padRight (juce::String (s.duration, 2).paddedLeft (' ', 8) + " s", 12)
          + padRight (juce::String ((int) s.segments.size() - 1).paddedLeft (' ', 4), 13)
-         + r.source;
+         + onOneLine (r.source);
 }
 
 juce::StringArray json (const FileResult& r, const Options& options)

@@ -18,6 +18,7 @@ public:
 
 private:
     void draw (const char* text);
+    static int columns();   // of the terminal now: it may be resized while a batch runs
 
     const int files;
     const bool enabled;

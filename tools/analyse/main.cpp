@@ -7,6 +7,7 @@
 #include "DemoSignal.h"
 #include "FileAnalysis.h"
 #include "InputList.h"
+#include "KeyTags.h"
 #include "Reports.h"
 #include "TerminalProgress.h"
 
@@ -26,15 +27,16 @@ namespace ardix::analyse
 
 namespace
 {
+    // Names are written with their bytes as they are (JSON escapes them in its own way).
     void printLine (const juce::String& text)
     {
-        std::fputs (text.toRawUTF8(), stdout);
+        std::fputs (rawBytes (text).c_str(), stdout);
         std::fputc ('\n', stdout);
     }
 
     void printError (const juce::String& text)
     {
-        std::fprintf (stderr, "ardix-key-analyse: %s\n", text.toRawUTF8());
+        std::fprintf (stderr, "ardix-key-analyse: %s\n", rawBytes (text).c_str());
     }
 
     /** One input analysed [worker thread]: its result, or why there is none. */
@@ -42,8 +44,32 @@ namespace
     {
         std::optional<FileResult> result;
         juce::StringArray warnings;
-        juce::String error;
+        juce::StringArray tagLines;   // what --write-tags did or would do, for standard error
+        juce::String error;           // no result: why
+        juce::String tagError;        // a result, but its tag could not be written
     };
+
+    /** Puts the file's key into its tags as the options ask [worker thread]. */
+    void tagInput (const Input& input, const FileResult& result, const Options& options, Outcome& outcome)
+    {
+        const auto key = keyTagText (result.analysis.summary.keyCode, options.notation == Notation::camelot,
+                                     options.notation == Notation::openKey);
+        if (key.isEmpty())
+            return;   // no key found: no tag
+
+        const auto tag = writeKeyTag (input.path, key, options.overwriteTags, options.dryRun);
+        const auto where = "'" + input.shown + "': " + tag.field;
+        switch (tag.status)
+        {
+            case KeyTagOutcome::Status::written:    break;
+            case KeyTagOutcome::Status::wouldWrite: outcome.tagLines.add ("would write " + where + " = " + key); break;
+            case KeyTagOutcome::Status::kept:
+                if (tag.existing != key)
+                    outcome.tagLines.add ("kept " + where + " = " + tag.existing + " (found " + key + "; --overwrite replaces it)");
+                break;
+            case KeyTagOutcome::Status::failed:     outcome.tagError = "cannot tag '" + input.shown + "': " + tag.error; break;
+        }
+    }
 
     Outcome analyseInput (const Input& input, const Options& options, const std::function<void (double)>& progress)
     {
@@ -79,6 +105,8 @@ namespace
             }
             for (const auto& w : decoder->warnings())
                 outcome.warnings.add (result.source + ": " + w);
+            if (options.writeTags)
+                tagInput (input, result, options, outcome);
         }
         outcome.result = std::move (result);
         return outcome;
@@ -156,6 +184,13 @@ namespace
             else
                 for (const auto& line : resultLines (*outcome.result, options, batch))
                     printLine (line);
+            for (const auto& line : outcome.tagLines)
+                printError (line);
+            if (outcome.tagError.isNotEmpty())
+            {
+                printError (outcome.tagError);
+                ++failed;
+            }
             std::fflush (stdout);
             progress.showFiles (i + 1);
         }
@@ -211,7 +246,7 @@ int main (int argc, char* argv[])
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+        args.add (shownPath (argv[i]));   // a file name need not be UTF-8: kept losslessly
 
     juce::String error;
     Request request;
@@ -219,7 +254,7 @@ int main (int argc, char* argv[])
 
     if (! options)
     {
-        std::fprintf (stderr, "ardix-key-analyse: %s (--help tells more)\n", error.toRawUTF8());
+        std::fprintf (stderr, "ardix-key-analyse: %s (--help tells more)\n", rawBytes (error).c_str());
         return 2;
     }
     if (request == Request::help)

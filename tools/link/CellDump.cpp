@@ -37,16 +37,16 @@ namespace
     }
 }
 
-void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::int64_t to, std::ostream& out)
+void dumpCells (const Entry& entry, std::int64_t now, std::int64_t from, std::int64_t to, std::ostream& out, std::ostream& notes)
 {
     const auto seq = entry.settingsSeq.load();
     Settings current;
     std::memcpy (&current, &entry.current, sizeof (current));
 
-    out << "# owner " << partyText (entry.owner.load(), now, entry.ownerHeartbeat.load()) << '\n'
-        << "# controller " << partyText (entry.controller.load(), now, entry.controllerHeartbeat.load()) << '\n'
-        << "# current seq " << seq << ' ' << ((seq & 1) != 0 || seq != entry.settingsSeq.load() ? "being written" : settingsText (current)) << '\n'
-        << "cell\tposition\tchord\tchord_code\tpower\tlufs\tsettings\n";
+    notes << "ardix-link: owner " << partyText (entry.owner.load(), now, entry.ownerHeartbeat.load()) << '\n'
+          << "ardix-link: controller " << partyText (entry.controller.load(), now, entry.controllerHeartbeat.load()) << '\n'
+          << "ardix-link: current seq " << seq << ' ' << ((seq & 1) != 0 || seq != entry.settingsSeq.load() ? "being written" : settingsText (current)) << '\n';
+    out << "cell\tposition\tchord\tchord_code\tpower\tlufs\tsettings\n";
 
     // At most one ring of cells, counted so that no sum can overflow near the largest cell number.
     from = std::max<std::int64_t> (from, 0);

@@ -11,9 +11,14 @@ namespace ardix::linktool
 
 using namespace merok::link;
 
-void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFree, std::ostream& out)
+void listRegistryHeader (std::ostream& out)
 {
     out << "entry\tstate\tage_ms\tkind\tname\tkey\tkey_code\tconfidence\ttuning_cents\tlast_peak_cell\towner\n";
+}
+
+int listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFree, std::ostream& out, std::ostream& notes)
+{
+    listRegistryHeader (out);
     int live = 0;
 
     for (int i = 0; i < entryCount; ++i)
@@ -42,11 +47,13 @@ void listRegistry (const RegistryBlock& block, std::int64_t now, bool includeFre
     }
 
     // A track that loads now gets no entry: it plays, but the siblings cannot list it.
+    out.flush();   // the table before the remark, where both go to one place
     if (live == entryCount)
-        out << "# all " << entryCount << " entries are live: an instance started now runs without one\n";
+        notes << "ardix-link: all " << entryCount << " entries are live: an instance started now runs without one\n";
+    return live;
 }
 
-void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, std::ostream& out)
+void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, std::ostream& out, std::ostream& notes)
 {
     out << "cell\tposition\tpeak\n";
 
@@ -54,7 +61,7 @@ void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, 
     const auto last = entry.lastPeakCell.load();
     if (last < 0)
     {
-        out << "# no peaks written yet\n";
+        notes << "ardix-link: no peaks written yet\n";
         return;
     }
 
@@ -65,7 +72,7 @@ void listPeaks (const RegistryEntry& entry, std::int64_t from, std::int64_t to, 
 
     if (first > final)
     {
-        out << "# the envelope holds cells " << std::max (oldest, std::int64_t (0)) << ".." << last
+        notes << "ardix-link: the envelope holds cells " << std::max (oldest, std::int64_t (0)) << ".." << last
             << " now: the cells asked for are " << (to < oldest ? "overwritten" : "not written yet") << '\n';
         return;
     }

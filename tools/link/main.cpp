@@ -42,7 +42,9 @@ namespace
         "  highPassHz lowPassHz presence duckDepthDb duckPeriod duckShape duckStereoOffset active\n"
         "  dipsAmount bellHz bellDb\n"
         "--test-tag TAG: the blocks of a test run instead of the session's.\n"
-        "Numbers are decimal. Exit status: 0 done, 1 a block cannot be read, 2 a bad command line.\n";
+        "Output is tab-separated with a header line; notes go to standard error.\n"
+        "Numbers are decimal. Exit status: 0 done, 1 a block cannot be read or an entry is free\n"
+        "(control), 2 a bad command line.\n";
 
     int usageError (const std::string& why)
     {
@@ -105,12 +107,14 @@ namespace
         if (missing)
         {
             // No plug-in has made the registry yet: an empty list, not a failure.
-            std::cout << "# no entries: no Ardix plug-in has run on this machine since it started\n";
+            listRegistryHeader (std::cout);
+            std::cerr << "ardix-link: no entries: no Ardix plug-in has run on this machine since it started\n";
             return 0;
         }
         if (block == nullptr)
             return 1;
-        listRegistry (block->as<link::RegistryBlock>(), link::nowMs(), ! args.empty(), std::cout);
+        if (listRegistry (block->as<link::RegistryBlock>(), link::nowMs(), ! args.empty(), std::cout, std::cerr) == 0)
+            std::cerr << "ardix-link: no entries: no Ardix plug-in is running\n";
         return 0;
     }
 
@@ -126,8 +130,8 @@ namespace
             return std::nullopt;
         const auto entry = entryIndex (args[0]);
         const auto from = number (args[1]), to = number (args[2]);
-        if (! entry || ! from || ! to || *from > *to)
-            return std::nullopt;
+        if (! entry || ! from || ! to || *from < 0 || *from > *to)
+            return std::nullopt;   // cells are counted from the timeline's start: none is negative
         return Range { *entry, *from, *to };
     }
 
@@ -135,12 +139,12 @@ namespace
     {
         const auto range = entryAndRange (args);
         if (! range)
-            return usageError ("peaks takes an entry 0..23 and a cell range FROM <= TO");
+            return usageError ("peaks takes an entry 0..23 and a cell range 0 <= FROM <= TO");
 
         const auto block = openForReading<link::RegistryBlock> (link::registryBaseName, link::registryMagic);
         if (block == nullptr)
             return 1;
-        listPeaks (block->as<link::RegistryBlock>().entries[range->entry], range->from, range->to, std::cout);
+        listPeaks (block->as<link::RegistryBlock>().entries[range->entry], range->from, range->to, std::cout, std::cerr);
         return 0;
     }
 
@@ -148,12 +152,12 @@ namespace
     {
         const auto range = entryAndRange (args);
         if (! range)
-            return usageError ("cells takes an entry 0..23 and a cell range FROM <= TO");
+            return usageError ("cells takes an entry 0..23 and a cell range 0 <= FROM <= TO");
 
         const auto block = openForReading<link::prod::Block> (link::prod::baseName, link::prod::magic);
         if (block == nullptr)
             return 1;
-        dumpCells (block->as<link::prod::Block>().entries[range->entry], link::nowMs(), range->from, range->to, std::cout);
+        dumpCells (block->as<link::prod::Block>().entries[range->entry], link::nowMs(), range->from, range->to, std::cout, std::cerr);
         return 0;
     }
 
@@ -213,6 +217,13 @@ namespace
         if (block == nullptr)
         {
             std::cerr << "ardix-link: the production link cannot be mapped\n";
+            return 1;
+        }
+
+        // A free entry has no track to steer: a controller there would steer whichever claims it next.
+        if (block->entries[*entry].owner.load() == 0)
+        {
+            std::cerr << "ardix-link: entry " << *entry << " is free: no plug-in owns it, there is nothing to control\n";
             return 1;
         }
 
