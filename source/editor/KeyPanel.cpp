@@ -71,11 +71,11 @@ KeyPanel::~KeyPanel() = default;
 
 void KeyPanel::resized()
 {
-    const int w = getWidth();
-    langButton.setBounds (w - 76, 17, 52, 30);
-    zoomButton.setBounds (langButton.getX() - 70, 17, 62, 30);
-    themeButton.setBounds (zoomButton.getX() - 52, 17, 44, 30);
-    nameLabel.setBounds (44, 102, juce::jmax (w - 88, 0), 38);
+    layout = PanelLayout ((float) getWidth(), (float) getHeight());
+    langButton.setBounds (layout.header.langButton);
+    zoomButton.setBounds (layout.header.zoomButton);
+    themeButton.setBounds (layout.header.themeButton);
+    nameLabel.setBounds (layout.nameBox.label);
 }
 
 void KeyPanel::applyLanguage()
@@ -181,8 +181,7 @@ void KeyPanel::showThemeMenu()
 
 bool KeyPanel::overLogo (juce::Point<int> point) const noexcept
 {
-    const int centre = getWidth() / 2;
-    return point.x >= centre - 48 && point.x < centre + 48 && point.y >= 3 && point.y < 61;
+    return layout.header.logoHover.contains (point);
 }
 
 void KeyPanel::mouseMove (const juce::MouseEvent& event) { logoHovered = overLogo (event.getPosition()); }
@@ -208,18 +207,17 @@ void KeyPanel::timerCallback()
 
 void KeyPanel::paintStaticLayer (juce::Graphics& g)
 {
-    paintKeyPanelStatic (g, (float) getWidth(), (float) getHeight());
+    paintKeyPanelStatic (g, layout);
 }
 
 void KeyPanel::paint (juce::Graphics& g)
 {
     const auto readings = PanelReadings::of (processor);
-    const float w = (float) getWidth(), h = (float) getHeight();
 
     if (staticLayerBelow)
-        paintKeyPanelReadings (g, readings, french, wordMorph, w, h);
+        paintKeyPanelReadings (g, readings, french, wordMorph, layout);
     else
-        paintKeyPanel (g, readings, french, wordMorph, w, h);
+        paintKeyPanel (g, readings, french, wordMorph, layout);
 }
 
 } // namespace merok

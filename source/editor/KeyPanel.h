@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelLayout.h"
 #include "PanelReadings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,6 +60,7 @@ private:
     bool logoHovered = false;
     float wordMorph = 0.0f;
     ProcessorBase& processor;
+    PanelLayout layout { 0.0f, 0.0f };   // made again by resized()
 
 public:
     // The children: the shell sets the zoom button's text and click handler.
