@@ -50,17 +50,12 @@ namespace
         ui::drawSpaced (g, s, area, justification, spacing);
     }
 
-    /** A box sunk into the plate: dark fill, dark rim, shadow along the top, light along the bottom. */
+    /** A box sunk into the plate. */
     void paintWell (juce::Graphics& g, Rect r)
     {
         g.setColour (vx::well);
         g.fillRoundedRectangle (r, 8.0f);
-        g.setColour (black (0xbf));
-        g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f), r.getHeight() - 1.0f, 8.0f, 1.2f);
-        g.setColour (black (0x80));
-        g.fillRect (Rect (r.getX() + 8.0f, r.getY() + 1.4f, r.getWidth() - 16.0f, 1.2f));
-        g.setColour (white (0x24));
-        g.fillRect (Rect (r.getX() + 8.0f, r.getBottom() - 2.4f, r.getWidth() - 16.0f, 1.2f));
+        ui::drawBevel (g, r, 8.0f, ui::sunkBevel());
     }
 
     /** The label at the top left of a box. */
@@ -162,13 +157,7 @@ namespace
             g.endTransparencyLayer();
         }
 
-        const auto& a = p.area;
-        g.setColour (black (0xbf));
-        g.drawRoundedRectangle (a.getX() + 0.5f, a.getY() + 0.5f, juce::jmax (a.getWidth() - 1.0f, 0.0f), a.getHeight() - 1.0f, 12.0f, 1.2f);
-        g.setColour (white (0x47));
-        g.fillRect (Rect (a.getX() + 12.0f, a.getY() + 1.4f, a.getWidth() - 24.0f, 1.2f));
-        g.setColour (black (0x59));
-        g.fillRect (Rect (a.getX() + 12.0f, a.getBottom() - 2.4f, a.getWidth() - 24.0f, 1.2f));
+        ui::drawBevel (g, p.area, 12.0f, ui::raisedBevel());
 
         for (auto centre : p.screws)
             ui::drawScrew (g, centre);
