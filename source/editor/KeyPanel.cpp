@@ -1,6 +1,7 @@
 #include "KeyPanel.h"
 
 #include "KeyPanelPainter.h"
+#include "PanelType.h"
 #include "processor/ProcessorBase.h"
 #include "settings/ColourRoles.h"
 #include "settings/Settings.h"
@@ -42,7 +43,7 @@ KeyPanel::KeyPanel (ProcessorBase& p, int width, int height)
 {
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centred);
-    nameLabel.setFont (ui::displayFont (28.0f));
+    nameLabel.setFont (ui::displayFont (paneltype::name));
     nameLabel.onTextChange = [this] { rename(); };
     nameLabel.setText (processor.getLinkName(), juce::dontSendNotification);
     addAndMakeVisible (nameLabel);

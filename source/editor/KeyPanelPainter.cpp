@@ -2,6 +2,7 @@
 
 #include "KeyLogoWord.h"
 #include "KeyPanelText.h"
+#include "PanelType.h"
 #include "settings/ColourRoles.h"
 #include "settings/ThemePalette.h"
 #include "settings/ThemeState.h"
@@ -14,6 +15,7 @@ namespace merok
 {
 
 namespace vx = ui::vx;
+namespace type = paneltype;
 using Rect = juce::Rectangle<float>;
 
 namespace
@@ -61,7 +63,7 @@ namespace
     /** The label at the top left of a box. */
     void boxLabel (juce::Graphics& g, const juce::String& s, Rect area)
     {
-        spaced (g, s, ui::displayFont (14.94f), vx::muted, area, left, 1.6f);
+        spaced (g, s, ui::displayFont (type::boxLabel), vx::muted, area, left, 1.6f);
     }
 
     int currentTheme() { return ui::softTheme() ? ui::themeId() : 0; }
@@ -84,8 +86,8 @@ namespace
 
         const juce::String brand = "ARDIX ACOUSTICS";
         const auto word = ui::upper ("Key");
-        const auto brandFont = ui::displayFont (15.81f);
-        const auto wordFont = ui::displayFont (32.0f);
+        const auto brandFont = ui::displayFont (type::brand);
+        const auto wordFont = ui::displayFont (type::productWord);
         const float column = juce::jmax (ui::spacedWidth (brandFont, brand, 3.4f), ui::spacedWidth (wordFont, word, 2.4f), 0.0f);
         const auto wordArea = h.productWord.withWidth (column);
 
@@ -121,7 +123,7 @@ namespace
 
     void paintNameLevel (juce::Graphics& g, const PanelReadings& r, bool french, const PanelLayout::NameBox& n)
     {
-        spaced (g, french ? "CETTE PISTE S'APPELLE" : "THIS TRACK IS CALLED", ui::displayFont (15.23f), vx::text2,
+        spaced (g, french ? "CETTE PISTE S'APPELLE" : "THIS TRACK IS CALLED", ui::displayFont (type::caption), vx::text2,
                 n.caption, centred, 2.0f);
 
         const float level = keytext::levelFraction (r.inputPeak);
@@ -169,18 +171,18 @@ namespace
 
         if (r.keyCode < 0)
         {
-            text (g, dash, ui::displayFont (64), placeholderColour(), k.placeholder, centred);
+            text (g, dash, ui::displayFont (type::keyDash), placeholderColour(), k.placeholder, centred);
             text (g, french ? utf8 ("En \xc3\xa9" "coute\xe2\x80\xa6") : utf8 ("Listening\xe2\x80\xa6"),
-                  ui::displayFont (17.84f), vx::text2, k.listening, centred);
-            text (g, french ? "lance la lecture" : "press play", ui::textFont (16.1f), vx::muted, k.pressPlay, centred);
+                  ui::displayFont (type::status), vx::text2, k.listening, centred);
+            text (g, french ? "lance la lecture" : "press play", ui::textFont (type::body), vx::muted, k.pressPlay, centred);
             return;
         }
 
-        text (g, keytext::relativeKey (r.keyCode, french), ui::textFont (15.52f), vx::muted, k.label, right);
-        text (g, keytext::tonicName (r.keyCode, french), ui::displayFont (french ? 70.0f : 86.0f), vx::accent, k.tonic, centred);
-        spaced (g, keytext::modeName (r.keyCode, french), ui::displayFont (21), vx::text, k.mode, centred, 3.0f);
+        text (g, keytext::relativeKey (r.keyCode, french), ui::textFont (type::small), vx::muted, k.label, right);
+        text (g, keytext::tonicName (r.keyCode, french), ui::displayFont (french ? type::tonicFrench : type::tonic), vx::accent, k.tonic, centred);
+        spaced (g, keytext::modeName (r.keyCode, french), ui::displayFont (type::mode), vx::text, k.mode, centred, 3.0f);
 
-        g.setFont (ui::textFont (16.68f));
+        g.setFont (ui::textFont (type::scale));
         g.setColour (vx::text2);
         g.drawFittedText (keytext::scaleNotes (r.keyCode, french), k.scale.toNearestInt(), centred, 1, 0.8f);
     }
@@ -191,20 +193,20 @@ namespace
 
         if (r.chordCode < 0)
         {
-            text (g, dash, ui::displayFont (44), placeholderColour(), c.placeholder, left);
+            text (g, dash, ui::displayFont (type::chordDash), placeholderColour(), c.placeholder, left);
             return;
         }
 
-        text (g, keytext::chordName (r.chordCode, r.keyCode, french), ui::displayFont (50), vx::text, c.name, left);
+        text (g, keytext::chordName (r.chordCode, r.keyCode, french), ui::displayFont (type::chord), vx::text, c.name, left);
 
         if (r.keyCode < 0)
             return;
 
         const bool borrowed = keytext::scaleDegree (r.chordCode, r.keyCode) < 0;
 
-        text (g, keytext::degreeNumeral (r.chordCode, r.keyCode), ui::displayFont (40), borrowed ? vx::warm : vx::accent,
+        text (g, keytext::degreeNumeral (r.chordCode, r.keyCode), ui::displayFont (type::numeral), borrowed ? vx::warm : vx::accent,
               c.numeral, right);
-        text (g, keytext::degreeCaption (borrowed, french), ui::textFont (15.23f), vx::muted, c.caption, right);
+        text (g, keytext::degreeCaption (borrowed, french), ui::textFont (type::caption), vx::muted, c.caption, right);
     }
 
     void paintTuning (juce::Graphics& g, const PanelReadings& r, bool french, const PanelLayout::ValueBox& t)
@@ -213,11 +215,11 @@ namespace
 
         const bool hasKey = r.keyCode >= 0;
         if (hasKey)
-            text (g, keytext::tuningOffset (r.tuningCents, french), ui::displayFont (34), vx::text, t.value, centred);
+            text (g, keytext::tuningOffset (r.tuningCents, french), ui::displayFont (type::value), vx::text, t.value, centred);
         else
-            text (g, dash, ui::displayFont (34), placeholderColour(), t.value, centred);
+            text (g, dash, ui::displayFont (type::value), placeholderColour(), t.value, centred);
 
-        text (g, keytext::tuningReference (hasKey, r.tuningCents, french), ui::textFont (15.81f), vx::text2, t.below, centred);
+        text (g, keytext::tuningReference (hasKey, r.tuningCents, french), ui::textFont (type::brand), vx::text2, t.below, centred);
     }
 
     void paintConfidence (juce::Graphics& g, const PanelReadings& r, bool french, const PanelLayout::ValueBox& c)
@@ -228,9 +230,9 @@ namespace
         const float q = std::isfinite (r.keyConfidence) ? clamp01 (r.keyConfidence) : 0.0f;
 
         if (hasKey)
-            text (g, keytext::confidencePercent (q), ui::displayFont (34), vx::text, c.value, centred);
+            text (g, keytext::confidencePercent (q), ui::displayFont (type::value), vx::text, c.value, centred);
         else
-            text (g, dash, ui::displayFont (34), placeholderColour(), c.value, centred);
+            text (g, dash, ui::displayFont (type::value), placeholderColour(), c.value, centred);
 
         if (hasKey)
         {
@@ -258,19 +260,19 @@ namespace
 
         if (r.beatActive)
         {
-            spaced (g, french ? "MODULE PROD DE OSTREL" : "OSTREL BEAT MODULE", ui::displayFont (15.52f), vx::text, b.text, left, 1.4f);
-            text (g, keytext::filterSummary (r.beatHighPassHz, r.beatLowPassHz, french), ui::displayFont (18.42f), vx::accent, b.text, right);
+            spaced (g, french ? "MODULE PROD DE OSTREL" : "OSTREL BEAT MODULE", ui::displayFont (type::small), vx::text, b.text, left, 1.4f);
+            text (g, keytext::filterSummary (r.beatHighPassHz, r.beatLowPassHz, french), ui::displayFont (type::filter), vx::accent, b.text, right);
             return;
         }
 
-        g.setFont (ui::textFont (16.1f));
+        g.setFont (ui::textFont (type::body));
         g.setColour (vx::text2);
         g.drawFittedText (keytext::pickThisTrack (r.linkName, french), b.text.toNearestInt(), left, 1, 0.85f);
     }
 
     void paintFooterText (juce::Graphics& g, const PanelReadings& r, const PanelLayout::Footer& f)
     {
-        text (g, keytext::footer (r.linkName), ui::displayFont (15.52f), vx::text2, f.band, centred);
+        text (g, keytext::footer (r.linkName), ui::displayFont (type::small), vx::text2, f.band, centred);
     }
 }
 

@@ -51,6 +51,15 @@ struct Fonts
     };
 };
 
+/** The height a nominal height h is drawn at with soft theming on, h + clamp ((19 - h) * 0.42, 0,
+    3), worked out at compile time and rounded once (12 -> 14.94f): for sizes fixed in the code
+    of a face that is always drawn themed. */
+constexpr float softLiftedHeight (double nominal) noexcept
+{
+    const double lift = (19.0 - nominal) * 0.42;
+    return (float) (nominal + (lift < 0.0 ? 0.0 : lift > 3.0 ? 3.0 : lift));
+}
+
 /** The height a nominal height h is drawn at: with soft theming on, h + clamp ((19 - h) * 0.42,
     0, 3) (12 -> 14.94, 14 -> 16.1, 19 and more unchanged); h itself with soft theming off. */
 float liftedHeight (float nominal) noexcept;

@@ -99,7 +99,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
 juce::Font LookAndFeel::getPopupMenuFont()
 {
-    return textFont (17.84f);
+    return textFont (softLiftedHeight (17));
 }
 
 juce::AttributedString LookAndFeel::tipText (const juce::String& text)
@@ -108,7 +108,7 @@ juce::AttributedString LookAndFeel::tipText (const juce::String& text)
     tip.setJustification (juce::Justification::left);
     tip.setWordWrap (juce::AttributedString::byWord);
     tip.setLineSpacing (2.0f);
-    tip.append (text, textFont (16.97f), vx::text);
+    tip.append (text, textFont (softLiftedHeight (15.5)), vx::text);
     return tip;
 }
 
