@@ -2,7 +2,7 @@
 
 #include "KeyPanelPainter.h"
 #include "PanelType.h"
-#include "processor/ProcessorBase.h"
+#include "processor/KeyProcessor.h"
 #include "settings/ColourRoles.h"
 #include "settings/Settings.h"
 #include "settings/ThemeNames.h"
@@ -38,7 +38,7 @@ namespace
     }
 }
 
-KeyPanel::KeyPanel (ProcessorBase& p, int width, int height)
+KeyPanel::KeyPanel (KeyProcessor& p, int width, int height)
     : processor (p)
 {
     nameLabel.setEditable (true, true, false);
@@ -158,9 +158,7 @@ void KeyPanel::chooseTheme (int result)
 
     const int theme = juce::jmin (result - 1, ui::numThemes - 1);
     Settings::set ("theme", theme);
-    ui::themeId() = theme;
-    ui::applyThemePalette();
-    ++ui::themeVersion();
+    ui::switchTheme (theme);
 }
 
 void KeyPanel::showThemeMenu()

@@ -5,14 +5,11 @@
 namespace merok
 {
 
-PanelReadings PanelReadings::of (const ProcessorBase& processor)
+PanelReadings PanelReadings::of (const KeyProcessor& processor)
 {
     PanelReadings r;
+    static_cast<KeyResults&> (r) = processor.published();
     r.linkName = processor.getLinkName();
-
-    if (const auto* key = dynamic_cast<const KeyProcessor*> (&processor))
-        static_cast<KeyResults&> (r) = key->published();
-
     return r;
 }
 

@@ -243,9 +243,7 @@ TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as
         for (double zoom : { 1.0, 1.45, 0.7, 1.8 })   // at 1.8 the panel covers 690.95 of 691 rows
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", zoom " + std::to_string (zoom));
-            merok::ui::themeId() = theme;
-            merok::ui::applyThemePalette();
-            ++merok::ui::themeVersion();
+            merok::ui::switchTheme (theme);
             state().setProperty (merok::ids::uiZoom, zoom, nullptr);
             auto& ed = openEditor();
 

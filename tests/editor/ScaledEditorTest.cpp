@@ -29,6 +29,16 @@ namespace
 
 using ScaledEditorTest = EditorTest;
 
+TEST_F (ScaledEditorTest, theKeyEditorNotItsProcessorSwitchesTheSuiteThemesOn)
+{
+    merok::ui::softTheme() = false;
+    const merok::KeyProcessor another;
+    EXPECT_FALSE (merok::ui::softTheme());
+
+    openEditor();
+    EXPECT_TRUE (merok::ui::softTheme());
+}
+
 TEST_F (ScaledEditorTest, opens_at_the_stored_zoom_limited_to_its_range)
 {
     struct Case { juce::var stored; Size window; };
