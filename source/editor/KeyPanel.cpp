@@ -9,6 +9,7 @@
 #include "settings/ThemePalette.h"
 #include "settings/ThemeState.h"
 #include "ui/Fonts.h"
+#include "ui/TextHelpers.h"
 
 #include <array>
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace merok
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+    using ui::utf8;
 
     constexpr int tickMs = 33;
     constexpr float morphStep = 0.07f;   // a full morph takes 15 ticks, about half a second

@@ -7,6 +7,7 @@
 #include "settings/ThemePalette.h"
 #include "settings/ThemeState.h"
 #include "ui/ArdixMark.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/SurfacePainters.h"
 #include "ui/TextHelpers.h"
@@ -20,9 +21,9 @@ using Rect = juce::Rectangle<float>;
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-    float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
-    float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+    using ui::clamp01;
+    using ui::smoothstep;
+    using ui::utf8;
 
     const auto centred = juce::Justification::centred;
     const auto left = juce::Justification::centredLeft;

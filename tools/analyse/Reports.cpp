@@ -2,6 +2,7 @@
 
 #include "JsonLine.h"
 #include "KeyNames.h"
+#include "analysis/Pitch.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ namespace ardix::analyse::reports
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
     juce::String padRight (const juce::String& s, int width)
     {
@@ -61,7 +61,7 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
                + juce::String (summary.duration, 2) + " s, " + juce::String ((int) a.sampleRate) + " Hz, "
                + juce::String (r.fileChannels) + (fr ? " canaux)" : (r.fileChannels == 1 ? " channel)" : " channels)")));
     lines.add (juce::String (fr ? "temps" : "time").paddedLeft (' ', timeWidth) + "    "
-               + padRight (fr ? utf8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
+               + padRight (fr ? juce::String::fromUTF8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
                + padRight (fr ? "confiance" : "confidence", confidenceWidth + 2)
                + padRight (fr ? "accordage" : "tuning", tuningWidth + 2)
                + (fr ? "accord" : "chord"));
@@ -97,24 +97,24 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
     for (; c < a.chords.size(); ++c)
         chordLine (a.chords[c]);
 
-    lines.add (fr ? utf8 ("Tonalit\xc3\xa9s par passage :") : juce::String ("Key segments:"));
+    lines.add (fr ? juce::String::fromUTF8 ("Tonalit\xc3\xa9s par passage :") : juce::String ("Key segments:"));
     for (const auto& s : summary.segments)
         lines.add (seconds (s.start, timeWidth) + " s  -" + seconds (s.end, timeWidth) + " s  " + keyInNotation (s.keyCode, options));
 
     juce::StringArray shares;
     for (const auto& s : summary.shares)
         shares.add (keyInNotation (s.keyCode, options) + " " + percent (s.fraction));
-    lines.add ((fr ? utf8 ("Part du temps o\xc3\xb9 chaque tonalit\xc3\xa9 est affich\xc3\xa9" "e : ") : juce::String ("Share of the time each key was shown: "))
+    lines.add ((fr ? juce::String::fromUTF8 ("Part du temps o\xc3\xb9 chaque tonalit\xc3\xa9 est affich\xc3\xa9" "e : ") : juce::String ("Share of the time each key was shown: "))
                + (shares.isEmpty() ? juce::String ("-") : shares.joinIntoString (", ")));
 
     const auto keyShare = summary.shares.empty() ? 0.0 : summary.shares.front().fraction;
-    auto last = (fr ? utf8 ("R\xc3\xa9sum\xc3\xa9 : ") : juce::String ("Summary: ")) + keyDisplayName (summary.keyCode, fr);
+    auto last = (fr ? juce::String::fromUTF8 ("R\xc3\xa9sum\xc3\xa9 : ") : juce::String ("Summary: ")) + keyDisplayName (summary.keyCode, fr);
     if (summary.keyCode >= 0)
         last << " (" << camelotName (summary.keyCode) << ", " << openKeyName (summary.keyCode) << ")"
              << (fr ? ", confiance " : ", confidence ") << juce::String (summary.confidence, 2)
              << (fr ? ", accordage " : ", tuning ") << cents (summary.tuningCents)
-             << " (A = " << juce::String (concertAFor (summary.tuningCents), 1) << " Hz)"
-             << (fr ? utf8 (" ; affich\xc3\xa9" "e ") : juce::String ("; shown "))
+             << " (A = " << juce::String (merok::concertPitchHz (summary.tuningCents), 1) << " Hz)"
+             << (fr ? juce::String::fromUTF8 (" ; affich\xc3\xa9" "e ") : juce::String ("; shown "))
              << percent (keyShare) << (fr ? " de " : " of ") << juce::String (summary.duration, 2) << " s";
     lines.add (last);
     return lines;
@@ -123,10 +123,10 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
 juce::String tableHeader (const Options& options)
 {
     const bool fr = options.french;
-    return padRight (fr ? utf8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
+    return padRight (fr ? juce::String::fromUTF8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
          + padRight (fr ? "confiance" : "confidence", confidenceWidth + 2)
          + padRight (fr ? "accordage" : "tuning", tuningWidth + 2)
-         + padRight (fr ? utf8 ("dur\xc3\xa9" "e") : juce::String ("length"), 12)
+         + padRight (fr ? juce::String::fromUTF8 ("dur\xc3\xa9" "e") : juce::String ("length"), 12)
          + padRight (fr ? "changements" : "key changes", 13)
          + (fr ? "fichier" : "file");
 }
@@ -212,7 +212,7 @@ juce::StringArray json (const FileResult& r, const Options& options)
     keyFields (file, s.keyCode);
     file.number ("confidence", s.confidence, 3)
         .number ("tuning_cents", s.tuningCents, 2)
-        .number ("concert_a_hz", concertAFor (s.tuningCents), 2)
+        .number ("concert_a_hz", merok::concertPitchHz (s.tuningCents), 2)
         .number ("key_share", s.shares.empty() ? 0.0 : s.shares.front().fraction, 3)
         .raw ("segments", JsonLine::array (segments))
         .raw ("shares", JsonLine::array (shares))
@@ -243,7 +243,7 @@ juce::String csvLine (const FileResult& r, const Options& options)
                                field (keyTonicName (s.keyCode, fr)), field (keyModeName (s.keyCode, fr)),
                                camelotName (s.keyCode), openKeyName (s.keyCode),
                                juce::String (s.confidence, 3), juce::String (s.tuningCents, 2),
-                               juce::String (concertAFor (s.tuningCents), 2), juce::String (s.duration, 3),
+                               juce::String (merok::concertPitchHz (s.tuningCents), 2), juce::String (s.duration, 3),
                                juce::String (s.shares.empty() ? 0.0 : s.shares.front().fraction, 3),
                                field (segmentsText (r, musical, "; ")) }
         .joinIntoString (",");
