@@ -67,7 +67,7 @@ private:
     bool logoHovered = false;
     float wordMorph = 0.0f;
     KeyProcessor& processor;
-    PanelLayout layout { 0.0f, 0.0f };   // made again by resized()
+    PanelLayout layout { 0.0f, 0.0f }; // made again by resized()
     bool french = false;
     int colourVersion = -1;
     bool staticLayerBelow = false;

@@ -173,7 +173,8 @@ namespace
         if (r.keyCode < 0)
         {
             text (g, dash, ui::displayFont (type::keyDash), placeholderColour(), k.placeholder, centred);
-            text (g, french ? utf8 ("En \xc3\xa9" "coute\xe2\x80\xa6") : utf8 ("Listening\xe2\x80\xa6"),
+            // \x63 is the "c" of the word, escaped so that it does not run on from the escape before it.
+            text (g, french ? utf8 ("En \xc3\xa9\x63oute\xe2\x80\xa6") : utf8 ("Listening\xe2\x80\xa6"),
                   ui::displayFont (type::status), vx::text2, k.listening, centred);
             text (g, french ? "lance la lecture" : "press play", ui::textFont (type::body), vx::muted, k.pressPlay, centred);
             return;
@@ -287,7 +288,7 @@ void paintKeyPanelStatic (juce::Graphics& g, const PanelLayout& l)
     paintWell (g, l.chordBox.box);
     paintWell (g, l.tuning.box);
     paintWell (g, l.confidence.box);
-    g.setColour (white (0x14));   // the confidence bar's track
+    g.setColour (white (0x14)); // the confidence bar's track
     g.fillRoundedRectangle (l.confidence.below, 2.5f);
     paintWell (g, l.beatRow.box);
 

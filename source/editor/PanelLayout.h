@@ -20,10 +20,10 @@ struct PanelLayout
 
     struct Header
     {
-        Rect band;                      ///< the metal band at the top
-        Rect shadowLine, lightLine;     ///< its lower edge
-        Rect brandLine, productWord;    ///< left edges and heights; the width is the text column's
-        float productWordShadowY;       ///< the dark copy of the word, drawn a little higher
+        Rect band;                   ///< the metal band at the top
+        Rect shadowLine, lightLine;  ///< its lower edge
+        Rect brandLine, productWord; ///< left edges and heights; the width is the text column's
+        float productWordShadowY;    ///< the dark copy of the word, drawn a little higher
         juce::Point<float> logoCentre;
         float logoSize;
         Rect logoArea;                  ///< mark and picture stay within it
@@ -33,11 +33,11 @@ struct PanelLayout
 
     struct NameBox
     {
-        Rect caption;                   ///< "THIS TRACK IS CALLED", above the box
+        Rect caption; ///< "THIS TRACK IS CALLED", above the box
         Rect box;
-        juce::Rectangle<int> label;     ///< the editable name
-        Rect glow;                      ///< the outline lit by the level
-        Rect meter;                     ///< the level meter's track; the level fills it from the left
+        juce::Rectangle<int> label; ///< the editable name
+        Rect glow;                  ///< the outline lit by the level
+        Rect meter;                 ///< the level meter's track; the level fills it from the left
     } nameBox;
 
     struct Plate
@@ -49,23 +49,23 @@ struct PanelLayout
     struct KeyWindow
     {
         Rect box, label;
-        Rect tonic, mode, scale;                    ///< with a key
-        Rect placeholder, listening, pressPlay;     ///< without one
+        Rect tonic, mode, scale;                ///< with a key
+        Rect placeholder, listening, pressPlay; ///< without one
     } keyWindow;
 
     struct ChordBox
     {
         Rect box, label;
-        Rect placeholder;               ///< the dash, over the whole width
-        Rect name;                      ///< left of the degree column
-        Rect numeral, caption;          ///< the degree column, at the right
+        Rect placeholder;      ///< the dash, over the whole width
+        Rect name;             ///< left of the degree column
+        Rect numeral, caption; ///< the degree column, at the right
     } chordBox;
 
     /** The tuning and confidence boxes share one shape. */
     struct ValueBox
     {
         Rect box, label, value;
-        Rect below;                     ///< the reference pitch, or the confidence bar
+        Rect below; ///< the reference pitch, or the confidence bar
     };
 
     ValueBox tuning, confidence;
@@ -74,8 +74,8 @@ struct PanelLayout
     {
         Rect box;
         Rect lampGlow, lamp;
-        juce::Point<float> litFrom, litTo;              ///< the lit lamp's linear gradient
-        juce::Point<float> darkCentre, darkEdge;        ///< the dark lamp's radial gradient
+        juce::Point<float> litFrom, litTo;       ///< the lit lamp's linear gradient
+        juce::Point<float> darkCentre, darkEdge; ///< the dark lamp's radial gradient
         Rect text;
     } beatRow;
 

@@ -9,7 +9,7 @@ namespace
     juce::Colour white (juce::uint8 alpha) { return juce::Colours::white.withAlpha (alpha); }
 }
 
-Bevel sunkBevel()   { return { black (0x80), white (0x24) }; }
+Bevel sunkBevel() { return { black (0x80), white (0x24) }; }
 Bevel raisedBevel() { return { white (0x47), black (0x59) }; }
 
 void drawBevel (juce::Graphics& g, juce::Rectangle<float> box, float cornerRadius, Bevel bevel)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace merok::ui
@@ -56,8 +57,7 @@ struct Fonts
     of a face that is always drawn themed. */
 constexpr float softLiftedHeight (double nominal) noexcept
 {
-    const double lift = (19.0 - nominal) * 0.42;
-    return (float) (nominal + (lift < 0.0 ? 0.0 : lift > 3.0 ? 3.0 : lift));
+    return (float) (nominal + std::clamp ((19.0 - nominal) * 0.42, 0.0, 3.0));
 }
 
 /** The height a nominal height h is drawn at: with soft theming on, h + clamp ((19 - h) * 0.42,

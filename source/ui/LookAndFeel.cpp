@@ -66,7 +66,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
     fillMetal (g, { 1.0f, 1.0f, W, H }, r, top, bottom, 0.8f);
 
-    ui::drawBevel (g, { 1.0f, 1.0f, W, H }, r, down ? sunkBevel() : raisedBevel());   // pressing sinks it
+    ui::drawBevel (g, { 1.0f, 1.0f, W, H }, r, down ? sunkBevel() : raisedBevel()); // pressing sinks it
 }
 
 juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -166,7 +166,10 @@ TEST (Bevel, sunkShadesTheTopAndLightsTheBottomRaisedTheReverseAndAnEmptyBoxDraw
         return image;
     };
     const juce::Rectangle<float> box { 10, 10, 40, 20 };
-    const auto brightness = [] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getBrightness(); };
+    const auto brightness = [] (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y).getBrightness();
+    };
 
     const auto sunk = bevelled (box, ui::sunkBevel());
     EXPECT_LT (brightness (sunk, 30, 11), grey.getBrightness()) << "shade along the top";

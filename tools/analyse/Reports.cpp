@@ -3,6 +3,7 @@
 #include "JsonLine.h"
 #include "KeyNames.h"
 #include "analysis/Pitch.h"
+#include "ui/TextHelpers.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ namespace ardix::analyse::reports
 
 namespace
 {
+    using merok::ui::utf8;
 
     juce::String padRight (const juce::String& s, int width)
     {
@@ -61,7 +63,7 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
                + juce::String (summary.duration, 2) + " s, " + juce::String ((int) a.sampleRate) + " Hz, "
                + juce::String (r.fileChannels) + (fr ? " canaux)" : (r.fileChannels == 1 ? " channel)" : " channels)")));
     lines.add (juce::String (fr ? "temps" : "time").paddedLeft (' ', timeWidth) + "    "
-               + padRight (fr ? juce::String::fromUTF8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
+               + padRight (fr ? utf8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
                + padRight (fr ? "confiance" : "confidence", confidenceWidth + 2)
                + padRight (fr ? "accordage" : "tuning", tuningWidth + 2)
                + (fr ? "accord" : "chord"));
@@ -97,24 +99,24 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
     for (; c < a.chords.size(); ++c)
         chordLine (a.chords[c]);
 
-    lines.add (fr ? juce::String::fromUTF8 ("Tonalit\xc3\xa9s par passage :") : juce::String ("Key segments:"));
+    lines.add (fr ? utf8 ("Tonalit\xc3\xa9s par passage :") : juce::String ("Key segments:"));
     for (const auto& s : summary.segments)
         lines.add (seconds (s.start, timeWidth) + " s  -" + seconds (s.end, timeWidth) + " s  " + keyInNotation (s.keyCode, options));
 
     juce::StringArray shares;
     for (const auto& s : summary.shares)
         shares.add (keyInNotation (s.keyCode, options) + " " + percent (s.fraction));
-    lines.add ((fr ? juce::String::fromUTF8 ("Part du temps o\xc3\xb9 chaque tonalit\xc3\xa9 est affich\xc3\xa9" "e : ") : juce::String ("Share of the time each key was shown: "))
+    lines.add ((fr ? utf8 ("Part du temps o\xc3\xb9 chaque tonalit\xc3\xa9 est affich\xc3\xa9" "e : ") : juce::String ("Share of the time each key was shown: "))
                + (shares.isEmpty() ? juce::String ("-") : shares.joinIntoString (", ")));
 
     const auto keyShare = summary.shares.empty() ? 0.0 : summary.shares.front().fraction;
-    auto last = (fr ? juce::String::fromUTF8 ("R\xc3\xa9sum\xc3\xa9 : ") : juce::String ("Summary: ")) + keyDisplayName (summary.keyCode, fr);
+    auto last = (fr ? utf8 ("R\xc3\xa9sum\xc3\xa9 : ") : juce::String ("Summary: ")) + keyDisplayName (summary.keyCode, fr);
     if (summary.keyCode >= 0)
         last << " (" << camelotName (summary.keyCode) << ", " << openKeyName (summary.keyCode) << ")"
              << (fr ? ", confiance " : ", confidence ") << juce::String (summary.confidence, 2)
              << (fr ? ", accordage " : ", tuning ") << cents (summary.tuningCents)
              << " (A = " << juce::String (merok::concertPitchHz (summary.tuningCents), 1) << " Hz)"
-             << (fr ? juce::String::fromUTF8 (" ; affich\xc3\xa9" "e ") : juce::String ("; shown "))
+             << (fr ? utf8 (" ; affich\xc3\xa9\x65 ") : juce::String ("; shown ")) // \x65: the "e" after the escape
              << percent (keyShare) << (fr ? " de " : " of ") << juce::String (summary.duration, 2) << " s";
     lines.add (last);
     return lines;
@@ -123,10 +125,10 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
 juce::String tableHeader (const Options& options)
 {
     const bool fr = options.french;
-    return padRight (fr ? juce::String::fromUTF8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
+    return padRight (fr ? utf8 ("tonalit\xc3\xa9") : juce::String ("key"), keyWidth)
          + padRight (fr ? "confiance" : "confidence", confidenceWidth + 2)
          + padRight (fr ? "accordage" : "tuning", tuningWidth + 2)
-         + padRight (fr ? juce::String::fromUTF8 ("dur\xc3\xa9" "e") : juce::String ("length"), 12)
+         + padRight (fr ? utf8 ("dur\xc3\xa9" "e") : juce::String ("length"), 12)
          + padRight (fr ? "changements" : "key changes", 13)
          + (fr ? "fichier" : "file");
 }
