@@ -2,6 +2,11 @@
 // an image of the window's size, as its 33 ms timer makes the host do ~30 times a second,
 // with a key, a chord and the beat row active. The counter core_pct_30Hz is the share of one
 // core that 30 such paints a second take (target: under 3 % at zoom 1.0, under 6 % at 1.8).
+// The baseline, measured in the same run, is the same editor painting everything on every tick
+// (its static layer not kept in an image): x_uncached is the kept layer's paint as a multiple of
+// that, well under 1 while the image pays.
+
+#include "Baseline.h"
 
 #include "editor/Editor.h"
 #include "processor/KeyProcessor.h"
@@ -31,13 +36,21 @@ namespace
         {
             merok::KeyEditor editor (processor);
             juce::Image window (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-
-            for (auto _ : state)
+            const auto paintOnce = [&]
             {
                 juce::Graphics g (window);
                 editor.paintEntireComponent (g, true);
-            }
+            };
 
+            editor.cacheStaticLayer (false);
+            const double uncachedSeconds = ardix::bench::secondsPerCall (paintOnce, 5);
+            editor.cacheStaticLayer (true);
+            paintOnce(); // makes the kept layer, as the first paint after opening does
+
+            for (auto _ : state)
+                paintOnce();
+
+            state.counters["x_uncached"] = ardix::bench::timesBaseline (uncachedSeconds);
             state.counters["core_pct_30Hz"] = benchmark::Counter (1.0 / (100.0 * 30.0),
                                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
             state.SetLabel ((juce::String (editor.getWidth()) + " x " + juce::String (editor.getHeight())).toStdString());

@@ -15,6 +15,7 @@ packages=(
     xvfb xauth xdotool
     woff2 fonts-dejavu-core
     clang libclang-rt-14-dev
+    clang-format
 )
 # npm fetches the suite's open fonts (scripts/fetch-fonts.sh); Debian's package when none is there.
 command -v npm >/dev/null || packages+=(npm)

@@ -1,5 +1,6 @@
 #include "ChordFold.h"
 #include "PeakOffset.h"
+#include "Pitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
             continue;
 
         const float frequency = ((float) j + interpolatedPeakOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * (float) binHz;
-        const float note = 12.0f * std::log2 (frequency / 440.0f) + 69.0f;
+        const float note = noteNumber (frequency);
         const float nearest = std::round (note);
         if (std::abs (note - nearest) > 0.4f || nearest < (float) lowestNote || nearest > (float) highestNote)
             continue;   // between two notes, or outside the range counted

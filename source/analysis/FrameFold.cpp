@@ -1,5 +1,6 @@
 #include "FrameFold.h"
 #include "PeakOffset.h"
+#include "Pitch.h"
 
 #include <juce_core/juce_core.h>
 
@@ -108,7 +109,7 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
             continue;
 
         const float frequency = ((float) j + interpolatedPeakOffset (magnitudes[j - 1], a, magnitudes[j + 1])) * binHz;
-        const float note = 12.0f * std::log2 (frequency / 440.0f) + 69.0f;
+        const float note = noteNumber (frequency);
         const float nearest = std::round (note);                               // halves away from zero
         const float deviation = note - nearest;
         const float weight = std::sqrt (a / peakMax);

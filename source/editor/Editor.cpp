@@ -1,10 +1,24 @@
 #include "Editor.h"
 
+#include "processor/KeyProcessor.h"
+#include "settings/ThemeState.h"
+
 namespace merok
 {
 
-KeyEditor::KeyEditor (ProcessorBase& p)
-    : ui::ScaledEditor<KeyPanel> (p, designWidth, designHeight)
+namespace
+{
+    /** In this plug-in the suite's themes are always on: switched on before the shell reads the
+        flag and its look-and-feel applies the palette. */
+    KeyProcessor& withSuiteThemes (KeyProcessor& p)
+    {
+        ui::softTheme() = true;
+        return p;
+    }
+}
+
+KeyEditor::KeyEditor (KeyProcessor& p)
+    : ui::ScaledEditor<KeyPanel> (withSuiteThemes (p), designWidth, designHeight)
 {
 }
 

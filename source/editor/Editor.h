@@ -1,10 +1,12 @@
 #pragma once
 
 #include "KeyPanel.h"
-#include "ui/ScaledEditor.h"
+#include "ScaledEditor.h"
 
 namespace merok
 {
+
+class KeyProcessor;
 
 /** The editor of Ardix Key: the key panel in the suite's zoomable shell. [message thread] */
 class KeyEditor : public ui::ScaledEditor<KeyPanel>
@@ -13,7 +15,7 @@ public:
     static constexpr int designWidth = 760;
     static constexpr int designHeight = 480;
 
-    explicit KeyEditor (ProcessorBase& processor);
+    explicit KeyEditor (KeyProcessor& processor);
     ~KeyEditor() override;
 };
 

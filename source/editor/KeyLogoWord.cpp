@@ -1,5 +1,7 @@
 #include "KeyLogoWord.h"
 
+#include "ui/Easing.h"
+
 namespace merok::keylogo
 {
 
@@ -21,11 +23,8 @@ const Bar kMix[15] {
     {  1.009f,  0.0566f, 0.0566f, 1, { { -0.1097f, 0.109f } },                          0, {} },
 };
 
-namespace
-{
-    float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
-    float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-}
+using ui::clamp01;
+using ui::smoothstep;
 
 void paintLogoWord (juce::Graphics& g, float cx, float cy, float m)
 {

@@ -1,13 +1,15 @@
 #include "KeyPanel.h"
 
 #include "KeyPanelPainter.h"
-#include "processor/ProcessorBase.h"
+#include "PanelType.h"
+#include "processor/KeyProcessor.h"
 #include "settings/ColourRoles.h"
 #include "settings/Settings.h"
 #include "settings/ThemeNames.h"
 #include "settings/ThemePalette.h"
 #include "settings/ThemeState.h"
 #include "ui/Fonts.h"
+#include "ui/TextHelpers.h"
 
 #include <array>
 #include <cstdlib>
@@ -17,7 +19,7 @@ namespace merok
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+    using ui::utf8;
 
     constexpr int tickMs = 33;
     constexpr float morphStep = 0.07f;   // a full morph takes 15 ticks, about half a second
@@ -37,12 +39,12 @@ namespace
     }
 }
 
-KeyPanel::KeyPanel (ProcessorBase& p, int width, int height)
+KeyPanel::KeyPanel (KeyProcessor& p, int width, int height)
     : processor (p)
 {
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centred);
-    nameLabel.setFont (ui::displayFont (28.0f));
+    nameLabel.setFont (ui::displayFont (paneltype::name));
     nameLabel.onTextChange = [this] { rename(); };
     nameLabel.setText (processor.getLinkName(), juce::dontSendNotification);
     addAndMakeVisible (nameLabel);
@@ -71,11 +73,11 @@ KeyPanel::~KeyPanel() = default;
 
 void KeyPanel::resized()
 {
-    const int w = getWidth();
-    langButton.setBounds (w - 76, 17, 52, 30);
-    zoomButton.setBounds (langButton.getX() - 70, 17, 62, 30);
-    themeButton.setBounds (zoomButton.getX() - 52, 17, 44, 30);
-    nameLabel.setBounds (44, 102, juce::jmax (w - 88, 0), 38);
+    layout = PanelLayout ((float) getWidth(), (float) getHeight());
+    langButton.setBounds (layout.header.langButton);
+    zoomButton.setBounds (layout.header.zoomButton);
+    themeButton.setBounds (layout.header.themeButton);
+    nameLabel.setBounds (layout.nameBox.label);
 }
 
 void KeyPanel::applyLanguage()
@@ -157,9 +159,7 @@ void KeyPanel::chooseTheme (int result)
 
     const int theme = juce::jmin (result - 1, ui::numThemes - 1);
     Settings::set ("theme", theme);
-    ui::themeId() = theme;
-    ui::applyThemePalette();
-    ++ui::themeVersion();
+    ui::switchTheme (theme);
 }
 
 void KeyPanel::showThemeMenu()
@@ -181,8 +181,7 @@ void KeyPanel::showThemeMenu()
 
 bool KeyPanel::overLogo (juce::Point<int> point) const noexcept
 {
-    const int centre = getWidth() / 2;
-    return point.x >= centre - 48 && point.x < centre + 48 && point.y >= 3 && point.y < 61;
+    return layout.header.logoHover.contains (point);
 }
 
 void KeyPanel::mouseMove (const juce::MouseEvent& event) { logoHovered = overLogo (event.getPosition()); }
@@ -208,18 +207,17 @@ void KeyPanel::timerCallback()
 
 void KeyPanel::paintStaticLayer (juce::Graphics& g)
 {
-    paintKeyPanelStatic (g, (float) getWidth(), (float) getHeight());
+    paintKeyPanelStatic (g, layout);
 }
 
 void KeyPanel::paint (juce::Graphics& g)
 {
     const auto readings = PanelReadings::of (processor);
-    const float w = (float) getWidth(), h = (float) getHeight();
 
     if (staticLayerBelow)
-        paintKeyPanelReadings (g, readings, french, wordMorph, w, h);
+        paintKeyPanelReadings (g, readings, french, wordMorph, layout);
     else
-        paintKeyPanel (g, readings, french, wordMorph, w, h);
+        paintKeyPanel (g, readings, french, wordMorph, layout);
 }
 
 } // namespace merok

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelLayout.h"
 #include "PanelReadings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,7 @@
 namespace merok
 {
 
-class ProcessorBase;
+class KeyProcessor;
 
 /** The face of Ardix Key, in a fixed 760 x 480 design space that the editor shell scales:
     the key, the chord with its degree, the tuning, the confidence, the track's link name with
@@ -18,7 +19,7 @@ class KeyPanel : public juce::Component,
                  public juce::Timer
 {
 public:
-    KeyPanel (ProcessorBase& processor, int width, int height);
+    KeyPanel (KeyProcessor& processor, int width, int height);
     ~KeyPanel() override;
 
     void applyLanguage();
@@ -52,22 +53,21 @@ public:
     /** Whether a point (panel coordinates) is over the logo. */
     bool overLogo (juce::Point<int> point) const noexcept;
 
-private:
-    void rename();
-    void toggleLanguage();
-
-    bool logoHovered = false;
-    float wordMorph = 0.0f;
-    ProcessorBase& processor;
-
-public:
-    // The children: the shell sets the zoom button's text and click handler.
+    // The children, in front of the painting: the shell sets the zoom button's text and click
+    // handler.
     juce::Label nameLabel;
     juce::TextButton zoomButton { "100%" };
     juce::TextButton langButton;
     juce::TextButton themeButton;
 
 private:
+    void rename();
+    void toggleLanguage();
+
+    bool logoHovered = false;
+    float wordMorph = 0.0f;
+    KeyProcessor& processor;
+    PanelLayout layout { 0.0f, 0.0f }; // made again by resized()
     bool french = false;
     int colourVersion = -1;
     bool staticLayerBelow = false;

@@ -2,6 +2,8 @@
 
 #include "analysis/ChordNames.h"
 #include "analysis/NoteNames.h"
+#include "analysis/Pitch.h"
+#include "ui/TextHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -11,7 +13,7 @@ namespace merok::keytext
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+    using ui::utf8;
 
     bool validCode (int code) noexcept { return code >= 0 && code < 24; }
 
@@ -137,7 +139,7 @@ juce::String tuningReference (bool hasKey, float cents, bool french)
     if (! hasKey || ! std::isfinite (cents))
         return a + "440 Hz";
 
-    return a + oneDecimal (440.0 * std::pow (2.0, (double) cents / 1200.0), french) + " Hz";
+    return a + oneDecimal (concertPitchHz ((double) cents), french) + " Hz";
 }
 
 juce::String confidencePercent (float confidence)

@@ -5,15 +5,12 @@
 namespace merok
 {
 
-PanelReadings PanelReadings::of (const ProcessorBase& processor)
+PanelReadings PanelReadings::of (const KeyProcessor& processor)
 {
     PanelReadings r;
+    static_cast<KeyResults&> (r) = processor.published();
     r.linkName = processor.getLinkName();
     r.playsWithoutTransport = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-
-    if (const auto* key = dynamic_cast<const KeyProcessor*> (&processor))
-        static_cast<KeyResults&> (r) = key->published();
-
     return r;
 }
 

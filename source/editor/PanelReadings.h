@@ -7,7 +7,7 @@
 namespace merok
 {
 
-class ProcessorBase;
+class KeyProcessor;
 
 /** What the key panel shows, as the processor last published it, read once per tick.
     [message thread] (copies the link name). */
@@ -16,8 +16,8 @@ struct PanelReadings : KeyResults
     juce::String linkName;
     bool playsWithoutTransport = false;   // the Standalone: nothing to press play on
 
-    /** The published values of a KeyProcessor; for any other processor, only its link name. */
-    static PanelReadings of (const ProcessorBase& processor);
+    /** The processor's published values and its link name. */
+    static PanelReadings of (const KeyProcessor& processor);
 };
 
 } // namespace merok

@@ -2,6 +2,7 @@
 
 #include "settings/ColourRoles.h"
 #include "ui/ArdixMark.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/TextHelpers.h"
 
@@ -10,8 +11,6 @@ namespace merok::ui
 
 namespace
 {
-    float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
-    float clamp01 (double x) noexcept { return (float) juce::jlimit (0.0, 1.0, x); }
     constexpr int frameMs = 16;
 }
 
@@ -126,7 +125,7 @@ void Splash::paint (juce::Graphics& g)
 void Splash::paintCard (juce::Graphics& g, float w, float h, double t, juce::Point<float> mouse,
                         const juce::String& productWord)
 {
-    const float fade = smoothstep (clamp01 ((t - fadeStart) / fadeLength));
+    const float fade = smoothstep (clamp01 ((float) ((t - fadeStart) / fadeLength)));
     const float opacity = 1.0f - fade;
 
     if (opacity <= 0.0f)
@@ -140,7 +139,7 @@ void Splash::paintCard (juce::Graphics& g, float w, float h, double t, juce::Poi
 
     paintArdixMark (g, centre.x, centre.y, size, (float) t, nullptr, pupilOffset (mouse, centre, size), nullptr);
 
-    const float q = smoothstep (clamp01 ((t - textStart) / 0.4));
+    const float q = smoothstep (clamp01 ((float) ((t - textStart) / 0.4)));
     const float rise = (1.0f - q) * size * 0.06f;
 
     g.setFont (cinzelFont (0.2f * size));

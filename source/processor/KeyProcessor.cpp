@@ -10,7 +10,6 @@
 #include "editor/Editor.h"
 #include "link/ProductionLink.h"
 #include "link/Registry.h"
-#include "settings/ThemeState.h"
 
 namespace merok
 {
@@ -23,8 +22,6 @@ KeyProcessor::KeyProcessor (Use use)
       keyAnalysisOnly (use == Use::keyAnalysisOnly),
       beatQueue (! keyAnalysisOnly)
 {
-    ui::softTheme() = true;   // in this plug-in the suite's themes are always on
-
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
                                                                   createParameterLayout (readVoiceDefault()));
     if (! keyAnalysisOnly)

@@ -52,7 +52,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     //==============================================================================
-    // Hooks that suite editors may call.
+    // Hooks that the suite's other editors call (presets, scope, info lines): this product's
+    // editor calls none of them, and they stay so that every plug-in shares one base.
     virtual int linkKind() const { return 0; }
     virtual void keySourcePicked (const juce::String&) {}
     virtual juce::StringArray infoLines (bool /*french*/) const { return {}; }

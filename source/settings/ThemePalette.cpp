@@ -72,4 +72,11 @@ void applyThemePalette()
     setFixedRoles (theme);
 }
 
+void switchTheme (int theme)
+{
+    themeId() = theme;
+    applyThemePalette();
+    ++themeVersion();
+}
+
 } // namespace merok::ui

@@ -15,4 +15,8 @@ juce::Colour themed (juce::uint32 argb);
     [message thread] Once per theme change, never per paint. */
 void applyThemePalette();
 
+/** Makes `theme` the current theme: themeId(), the palette, and one more themeVersion() so that
+    every open editor recolours itself. [message thread] */
+void switchTheme (int theme);
+
 } // namespace merok::ui

@@ -13,8 +13,8 @@ int& themeId();
     it with the value they last saw. */
 int& themeVersion();
 
-/** While false every mapping uses theme 0, whatever themeId() holds. The key processor
-    switches it on, so in this plug-in theming is always on. */
+/** While false every mapping uses theme 0, whatever themeId() holds. The key editor switches
+    it on, so in this plug-in theming is always on. */
 bool& softTheme();
 
 /** themeId(), read from the settings first when it is still -1. */

@@ -1,4 +1,5 @@
 #include "ArdixMark.h"
+#include "Easing.h"
 #include "settings/ColourRoles.h"
 
 #include <cmath>
@@ -10,8 +11,6 @@ namespace
 {
     /** 0 at q = -1, 1 at q = 0, with a small overshoot between: the bars' and pupil's rise. */
     float ease (float q) noexcept          { return 1.0f + 1.9f * q * q + 2.9f * q * q * q; }
-    float smoothstep (float f) noexcept    { return (3.0f - 2.0f * f) * f * f; }
-    float clamp01 (float v) noexcept       { return juce::jlimit (0.0f, 1.0f, v); }
 
     /** Radius of the hole the pupil cuts into the middle bars, in units of size. */
     float pupilGap (float t) noexcept

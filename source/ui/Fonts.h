@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace merok::ui
@@ -50,6 +51,14 @@ struct Fonts
         ~Ref();
     };
 };
+
+/** The height a nominal height h is drawn at with soft theming on, h + clamp ((19 - h) * 0.42, 0,
+    3), worked out at compile time and rounded once (12 -> 14.94f): for sizes fixed in the code
+    of a face that is always drawn themed. */
+constexpr float softLiftedHeight (double nominal) noexcept
+{
+    return (float) (nominal + std::clamp ((19.0 - nominal) * 0.42, 0.0, 3.0));
+}
 
 /** The height a nominal height h is drawn at: with soft theming on, h + clamp ((19 - h) * 0.42,
     0, 3) (12 -> 14.94, 14 -> 16.1, 19 and more unchanged); h itself with soft theming off. */

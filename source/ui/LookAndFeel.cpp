@@ -66,15 +66,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
     fillMetal (g, { 1.0f, 1.0f, W, H }, r, top, bottom, 0.8f);
 
-    g.setColour (withAlphaByte (juce::Colours::black, 0xBF));
-    g.drawRoundedRectangle ({ 1.5f, 1.5f, juce::jmax (W - 1.0f, 0.0f), juce::jmax (H - 1.0f, 0.0f) }, r, 1.2f);
-
-    // Light above, dark below; pressing swaps them.
-    const auto bevelWidth = W - 2.0f * r;
-    g.setColour (down ? withAlphaByte (juce::Colours::black, 0x80) : withAlphaByte (juce::Colours::white, 0x47));
-    g.fillRect (juce::Rectangle<float> (r + 1.0f, 2.4f, bevelWidth, 1.2f));
-    g.setColour (down ? withAlphaByte (juce::Colours::white, 0x24) : withAlphaByte (juce::Colours::black, 0x59));
-    g.fillRect (juce::Rectangle<float> (r + 1.0f, H - 1.4f, bevelWidth, 1.2f));
+    ui::drawBevel (g, { 1.0f, 1.0f, W, H }, r, down ? sunkBevel() : raisedBevel()); // pressing sinks it
 }
 
 juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -107,7 +99,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
 juce::Font LookAndFeel::getPopupMenuFont()
 {
-    return textFont (17.84f);
+    return textFont (softLiftedHeight (17));
 }
 
 juce::AttributedString LookAndFeel::tipText (const juce::String& text)
@@ -116,7 +108,7 @@ juce::AttributedString LookAndFeel::tipText (const juce::String& text)
     tip.setJustification (juce::Justification::left);
     tip.setWordWrap (juce::AttributedString::byWord);
     tip.setLineSpacing (2.0f);
-    tip.append (text, textFont (16.97f), vx::text);
+    tip.append (text, textFont (softLiftedHeight (15.5)), vx::text);
     return tip;
 }
 

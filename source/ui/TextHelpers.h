@@ -5,6 +5,9 @@
 namespace merok::ui
 {
 
+/** A string from UTF-8 bytes, for the literals that hold letters beyond ASCII. */
+inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
 /** Upper-case that also capitalises the French accented letters (éclat -> ÉCLAT, cœur -> CŒUR). */
 juce::String upper (const juce::String& text);
 

@@ -25,11 +25,7 @@ void pollTheme()
     const int theme = Settings::theme();
 
     if (theme != themeId())
-    {
-        themeId() = theme;
-        applyThemePalette();
-        ++themeVersion();
-    }
+        switchTheme (theme);
 }
 
 } // namespace merok::ui

@@ -40,7 +40,7 @@ namespace
 
 using KeyPanelTest = EditorTest;
 
-TEST_F (KeyPanelTest, rename_trims_blanks_and_reaches_the_state_and_the_registry_at_once)
+TEST_F (KeyPanelTest, renameTrimsBlanksAndReachesTheStateAndTheRegistryAtOnce)
 {
     processor->prepareToPlay (48000.0, 512);   // claims a registry entry
     ASSERT_GE (processor->linkSlot(), 0);
@@ -57,7 +57,7 @@ TEST_F (KeyPanelTest, rename_trims_blanks_and_reaches_the_state_and_the_registry
     EXPECT_EQ (panel().nameLabel.getText(), "BEAT");
 }
 
-TEST_F (KeyPanelTest, an_empty_or_blank_name_is_ignored_and_the_stored_one_comes_back)
+TEST_F (KeyPanelTest, anEmptyOrBlankNameIsIgnoredAndTheStoredOneComesBack)
 {
     processor->setLinkName (juce::String (juce::CharPointer_UTF8 ("Lead \xc2\xb7 Key")));
     openEditor();
@@ -72,7 +72,7 @@ TEST_F (KeyPanelTest, an_empty_or_blank_name_is_ignored_and_the_stored_one_comes
     }
 }
 
-TEST_F (KeyPanelTest, a_name_restored_meanwhile_does_not_overwrite_the_text_being_typed)
+TEST_F (KeyPanelTest, aNameRestoredMeanwhileDoesNotOverwriteTheTextBeingTyped)
 {
     processor->setLinkName ("Old");
     openEditor();
@@ -94,7 +94,7 @@ TEST_F (KeyPanelTest, a_name_restored_meanwhile_does_not_overwrite_the_text_bein
     EXPECT_EQ (processor->getLinkName(), "Typed");
 }
 
-TEST_F (KeyPanelTest, language_toggle_writes_lang_and_switches_the_texts_and_menus)
+TEST_F (KeyPanelTest, languageToggleWritesLangAndSwitchesTheTextsAndMenus)
 {
     openEditor();
     auto& p = panel();
@@ -119,7 +119,7 @@ TEST_F (KeyPanelTest, language_toggle_writes_lang_and_switches_the_texts_and_men
     EXPECT_FALSE (merok::Settings::french());
 }
 
-TEST_F (KeyPanelTest, theme_menu_lists_themes_in_suite_order_and_ticks_the_current_one)
+TEST_F (KeyPanelTest, themeMenuListsThemesInSuiteOrderAndTicksTheCurrentOne)
 {
     openEditor();
     const auto before = merok::ui::themeVersion();
@@ -148,7 +148,7 @@ TEST_F (KeyPanelTest, theme_menu_lists_themes_in_suite_order_and_ticks_the_curre
     EXPECT_TRUE (pumpUntil ([&] { return panel().nameLabel.findColour (juce::Label::textColourId) == merok::ui::vx::text; }));
 }
 
-TEST_F (KeyPanelTest, theme_written_by_another_process_recolours_the_open_editor)
+TEST_F (KeyPanelTest, themeWrittenByAnotherProcessRecoloursTheOpenEditor)
 {
     openEditor();
     pump (600);   // the watch has seen the settings as they are
@@ -167,7 +167,7 @@ TEST_F (KeyPanelTest, theme_written_by_another_process_recolours_the_open_editor
     EXPECT_TRUE (pumpUntil ([&] { return panel().nameLabel.findColour (juce::CaretComponent::caretColourId) == merok::ui::vx::accent; }));
 }
 
-TEST_F (KeyPanelTest, hovering_the_logo_morphs_it_in_fifteen_ticks_and_back)
+TEST_F (KeyPanelTest, hoveringTheLogoMorphsItInFifteenTicksAndBack)
 {
     openEditor();
     auto& p = panel();
@@ -194,7 +194,7 @@ TEST_F (KeyPanelTest, hovering_the_logo_morphs_it_in_fifteen_ticks_and_back)
     EXPECT_NEAR (p.getWordMorph(), 0.0f, 1e-5f);
 }
 
-TEST_F (KeyPanelTest, opening_and_closing_many_times_frees_the_shared_fonts_and_tile_after_the_last)
+TEST_F (KeyPanelTest, openingAndClosingManyTimesFreesTheSharedFontsAndTileAfterTheLast)
 {
     for (int i = 0; i < 20; ++i)
     {
@@ -217,7 +217,7 @@ TEST_F (KeyPanelTest, opening_and_closing_many_times_frees_the_shared_fonts_and_
     EXPECT_EQ (merok::ui::Fonts::slot(), nullptr);
 }
 
-TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as_painting_it_each_time)
+TEST_F (KeyPanelTest, theStaticLayerKeptInAnImageGivesTheSamePixelsAsPaintingItEachTime)
 {
     processor->setLinkName ("Piano");
     merok::KeyResults shown;
@@ -243,9 +243,7 @@ TEST_F (KeyPanelTest, the_static_layer_kept_in_an_image_gives_the_same_pixels_as
         for (double zoom : { 1.0, 1.45, 0.7, 1.8 })   // at 1.8 the panel covers 690.95 of 691 rows
         {
             SCOPED_TRACE ("theme " + std::to_string (theme) + ", zoom " + std::to_string (zoom));
-            merok::ui::themeId() = theme;
-            merok::ui::applyThemePalette();
-            ++merok::ui::themeVersion();
+            merok::ui::switchTheme (theme);
             state().setProperty (merok::ids::uiZoom, zoom, nullptr);
             auto& ed = openEditor();
 

@@ -29,7 +29,17 @@ namespace
 
 using ScaledEditorTest = EditorTest;
 
-TEST_F (ScaledEditorTest, opens_at_the_stored_zoom_limited_to_its_range)
+TEST_F (ScaledEditorTest, theKeyEditorNotItsProcessorSwitchesTheSuiteThemesOn)
+{
+    merok::ui::softTheme() = false;
+    const merok::KeyProcessor another;
+    EXPECT_FALSE (merok::ui::softTheme());
+
+    openEditor();
+    EXPECT_TRUE (merok::ui::softTheme());
+}
+
+TEST_F (ScaledEditorTest, opensAtTheStoredZoomLimitedToItsRange)
 {
     struct Case { juce::var stored; Size window; };
     const Case cases[] {
@@ -58,7 +68,7 @@ TEST_F (ScaledEditorTest, opens_at_the_stored_zoom_limited_to_its_range)
     }
 }
 
-TEST_F (ScaledEditorTest, zoom_button_cycles_through_four_steps_and_shows_the_percentage)
+TEST_F (ScaledEditorTest, zoomButtonCyclesThroughFourStepsAndShowsThePercentage)
 {
     openEditor();
     auto& button = panel().zoomButton;
@@ -78,7 +88,7 @@ TEST_F (ScaledEditorTest, zoom_button_cycles_through_four_steps_and_shows_the_pe
     }
 }
 
-TEST_F (ScaledEditorTest, corner_drag_keeps_the_dragged_size_within_limits_and_aspect)
+TEST_F (ScaledEditorTest, cornerDragKeepsTheDraggedSizeWithinLimitsAndAspect)
 {
     auto& ed = openEditor();
     ASSERT_NE (ed.resizableCorner, nullptr);
@@ -111,7 +121,7 @@ TEST_F (ScaledEditorTest, corner_drag_keeps_the_dragged_size_within_limits_and_a
     EXPECT_EQ (size(), Size (425, 268));
 }
 
-TEST_F (ScaledEditorTest, a_size_set_by_the_host_is_undone_on_the_next_turn_of_the_loop)
+TEST_F (ScaledEditorTest, aSizeSetByTheHostIsUndoneOnTheNextTurnOfTheLoop)
 {
     auto& ed = openEditor();
     const auto contentTransform = panel().getTransform();
@@ -126,7 +136,7 @@ TEST_F (ScaledEditorTest, a_size_set_by_the_host_is_undone_on_the_next_turn_of_t
     EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
 }
 
-TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
+TEST_F (ScaledEditorTest, rightClickInTheCornerOpensTheZoomMenu)
 {
     struct Case { int fromRight, fromBottom; juce::ModifierKeys button; bool opens; };
     const Case cases[] {
@@ -156,7 +166,7 @@ TEST_F (ScaledEditorTest, right_click_in_the_corner_opens_the_zoom_menu)
     }
 }
 
-TEST_F (ScaledEditorTest, zoom_menu_ticks_the_current_zoom_and_resizes_to_the_chosen_one)
+TEST_F (ScaledEditorTest, zoomMenuTicksTheCurrentZoomAndResizesToTheChosenOne)
 {
     auto& ed = openEditor();
 
@@ -185,7 +195,7 @@ TEST_F (ScaledEditorTest, zoom_menu_ticks_the_current_zoom_and_resizes_to_the_ch
     EXPECT_EQ (size(), Size (426, 269));
 }
 
-TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes_nothing)
+TEST_F (ScaledEditorTest, closingTheEditorWhileItsZoomMenuIsOpenChangesNothing)
 {
     auto& ed = openEditor();
     rightClickFromCorner (ed, 5, 5);
@@ -205,7 +215,7 @@ TEST_F (ScaledEditorTest, closing_the_editor_while_its_zoom_menu_is_open_changes
     EXPECT_NEAR ((double) state()[merok::ids::uiZoom], 1.0, 1e-6);
 }
 
-TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_menu_and_nowhere_else)
+TEST_F (ScaledEditorTest, rightClickOnAControlNamingAParameterOpensItsMenuAndNowhereElse)
 {
     auto& ed = openEditor();
 
@@ -235,7 +245,7 @@ TEST_F (ScaledEditorTest, right_click_on_a_control_naming_a_parameter_opens_its_
     panel().removeChildComponent (&control);
 }
 
-TEST_F (ScaledEditorTest, takes_the_focus_but_no_key)
+TEST_F (ScaledEditorTest, takesTheFocusButNoKey)
 {
     auto& ed = openEditor();
     EXPECT_TRUE (ed.getWantsKeyboardFocus());
@@ -244,7 +254,7 @@ TEST_F (ScaledEditorTest, takes_the_focus_but_no_key)
     EXPECT_FALSE (ed.keyStateChanged (true));
 }
 
-TEST_F (ScaledEditorTest, reopening_restores_the_last_zoom)
+TEST_F (ScaledEditorTest, reopeningRestoresTheLastZoom)
 {
     openEditor();
     panel().zoomButton.triggerClick();

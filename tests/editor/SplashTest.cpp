@@ -24,7 +24,7 @@ namespace
 
 using SplashTest = EditorTest;
 
-TEST_F (SplashTest, plays_once_for_2_3_s_then_the_panel_is_usable)
+TEST_F (SplashTest, playsOnceFor2_3SecondsThenThePanelIsUsable)
 {
     auto& splash = openEditor (false).getSplash();
 
@@ -43,7 +43,7 @@ TEST_F (SplashTest, plays_once_for_2_3_s_then_the_panel_is_usable)
     EXPECT_EQ (editor->getComponentAt (300, 200), &panel());
 }
 
-TEST_F (SplashTest, a_click_at_half_a_second_starts_the_fade_out_at_once)
+TEST_F (SplashTest, aClickAtHalfASecondStartsTheFadeOutAtOnce)
 {
     auto& splash = openEditor (false).getSplash();
     ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }));
@@ -68,7 +68,7 @@ TEST_F (SplashTest, a_click_at_half_a_second_starts_the_fade_out_at_once)
     EXPECT_GE (secondsWhenHidden (splash), merok::ui::Splash::endTime);
 }
 
-TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_says_so)
+TEST_F (SplashTest, playsOncePerProductPerProcessAndNotAfterTheStateSaysSo)
 {
     auto& splash = openEditor (false).getSplash();
     ASSERT_TRUE (pumpUntil ([&] { return splash.hasStarted(); }));
@@ -104,7 +104,7 @@ TEST_F (SplashTest, plays_once_per_product_per_process_and_not_after_the_state_s
     third.reset();
 }
 
-TEST_F (SplashTest, card_centres_the_mark_and_its_pupil_looks_at_the_mouse)
+TEST_F (SplashTest, cardCentresTheMarkAndItsPupilLooksAtTheMouse)
 {
     // At zoom 1.0 (608 x 384) the mark's size is 115.2 and its centre (304, 159.744).
     const juce::Point<float> centre { 304.0f, 159.744f };

@@ -94,30 +94,30 @@ namespace
     }
 }
 
-TEST (HostedAudio, StereoPassesThroughBitExact)
+TEST (HostedAudio, stereoPassesThroughBitExact)
 {
     expectPassThrough ({ "stereo, sidechain off", Set::stereo(), Set::disabled(), false });
 }
 
-TEST (HostedAudio, BypassedStereoPassesThroughBitExact)
+TEST (HostedAudio, bypassedStereoPassesThroughBitExact)
 {
     expectPassThrough ({ "stereo, bypassed", Set::stereo(), Set::disabled(), true });
 }
 
-TEST (HostedAudio, SidechainDoesNotLeakIntoTheOutput)
+TEST (HostedAudio, sidechainDoesNotLeakIntoTheOutput)
 {
     expectPassThrough ({ "stereo + stereo sidechain", Set::stereo(), Set::stereo(), false });
     expectPassThrough ({ "stereo + mono sidechain", Set::stereo(), Set::mono(), false });
 }
 
-TEST (HostedAudio, MonoInputPassesThroughOnTheFirstOutput)
+TEST (HostedAudio, monoInputPassesThroughOnTheFirstOutput)
 {
     expectPassThrough ({ "mono in, stereo out", Set::mono(), Set::disabled(), false });
 }
 
 // Disabled while the processor leaves its second output unwritten with a mono input: that
 // channel then carries whatever the buffer held before (leftover memory in a VST3 host).
-TEST (HostedAudio, MonoInputLeavesNoGarbageOnTheSecondOutput)
+TEST (HostedAudio, monoInputLeavesNoGarbageOnTheSecondOutput)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);

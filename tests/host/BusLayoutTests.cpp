@@ -23,7 +23,7 @@ namespace
     }
 }
 
-TEST (HostedBuses, StartsStereoWithTheSidechainOff)
+TEST (HostedBuses, startsStereoWithTheSidechainOff)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -43,7 +43,7 @@ TEST (HostedBuses, StartsStereoWithTheSidechainOff)
     EXPECT_FALSE (plugin->producesMidi());
 }
 
-TEST (HostedBuses, AcceptsMonoOrStereoInputsIntoAStereoOutputOnly)
+TEST (HostedBuses, acceptsMonoOrStereoInputsIntoAStereoOutputOnly)
 {
     struct Case { juce::AudioProcessor::BusesLayout layout; bool accepted; };
 

@@ -65,7 +65,7 @@ namespace
     }
 }
 
-TEST (HostedEditor, OpensAt608x384AndClosesCleanly)
+TEST (HostedEditor, opensAt608x384AndClosesCleanly)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -84,7 +84,7 @@ TEST (HostedEditor, OpensAt608x384AndClosesCleanly)
         EXPECT_EQ (openAndClose (*instance), juce::Point<int> (608, 384));
 }
 
-TEST (HostedEditor, OpensAt882x557AfterAStateWithZoom145)
+TEST (HostedEditor, opensAt882x557AfterAStateWithZoom145)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);

@@ -79,7 +79,7 @@ namespace
     }
 }
 
-TEST (HostedLinks, AnotherProcessSeesTheTrackLiveWithItsKeyEnvelopeAndCells)
+TEST (HostedLinks, anotherProcessSeesTheTrackLiveWithItsKeyEnvelopeAndCells)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);

@@ -39,7 +39,7 @@ namespace
     }
 }
 
-TEST (HostedParameters, TheEightParametersInOrderWithNamesDefaultsKindsAndIds)
+TEST (HostedParameters, theEightParametersInOrderWithNamesDefaultsKindsAndIds)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -65,7 +65,7 @@ TEST (HostedParameters, TheEightParametersInOrderWithNamesDefaultsKindsAndIds)
     }
 }
 
-TEST (HostedParameters, BypassIsThePluginsOwnBypassParameter)
+TEST (HostedParameters, bypassIsThePluginsOwnBypassParameter)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -75,7 +75,7 @@ TEST (HostedParameters, BypassIsThePluginsOwnBypassParameter)
     EXPECT_EQ (plugin->getBypassParameter(), bypass);
 }
 
-TEST (HostedParameters, TextsShowUnitsSkewAndHalvesToEven)
+TEST (HostedParameters, textsShowUnitsSkewAndHalvesToEven)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -106,7 +106,7 @@ TEST (HostedParameters, TextsShowUnitsSkewAndHalvesToEven)
     EXPECT_EQ (findParameter (*plugin, "Duck depth")->getCurrentValueAsText(), "60 %");
 }
 
-TEST (HostedParameters, SavedStateHoldsOneParamChildPerIdWithPlainValues)
+TEST (HostedParameters, savedStateHoldsOneParamChildPerIdWithPlainValues)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -139,7 +139,7 @@ TEST (HostedParameters, SavedStateHoldsOneParamChildPerIdWithPlainValues)
     }
 }
 
-TEST (HostedParameters, WhatTheHostShowsTypedBackInItsValueFieldGivesTheSameValue)
+TEST (HostedParameters, whatTheHostShowsTypedBackInItsValueFieldGivesTheSameValue)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);

@@ -38,7 +38,7 @@ namespace
     }
 }
 
-TEST (HostedState, BlobLayoutIsMagicLengthOneLineXmlAndZeroByte)
+TEST (HostedState, blobLayoutIsMagicLengthOneLineXmlAndZeroByte)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -61,7 +61,7 @@ TEST (HostedState, BlobLayoutIsMagicLengthOneLineXmlAndZeroByte)
     EXPECT_EQ (xml->getNumChildElements(), 8);
 }
 
-TEST (HostedState, ParametersComeBackInAFreshInstance)
+TEST (HostedState, parametersComeBackInAFreshInstance)
 {
     struct Setting { const char* name; float normalised; };
     const Setting settings[] = {
@@ -92,7 +92,7 @@ TEST (HostedState, ParametersComeBackInAFreshInstance)
     EXPECT_EQ (pluginState (*restored), pluginState (*source));
 }
 
-TEST (HostedState, UnknownAndKnownRootAttributesSurviveLoadAndSave)
+TEST (HostedState, unknownAndKnownRootAttributesSurviveLoadAndSave)
 {
     const auto text = savedTextWithDuckDepth (0.9f);
     ASSERT_TRUE (text.isNotEmpty());
@@ -127,7 +127,7 @@ TEST (HostedState, UnknownAndKnownRootAttributesSurviveLoadAndSave)
     EXPECT_EQ (saved->getNumChildElements(), 8);
 }
 
-TEST (HostedState, DamagedOrForeignBlobsAreIgnoredOthersLoad)
+TEST (HostedState, damagedOrForeignBlobsAreIgnoredOthersLoad)
 {
     // A state the plug-in saved with "Duck depth" at 90 %; each case loads a variant of it into
     // an instance sitting at 25 %.
@@ -178,7 +178,7 @@ TEST (HostedState, DamagedOrForeignBlobsAreIgnoredOthersLoad)
     }
 }
 
-TEST (HostedState, AStateFromAnOlderVersionGivesTheMissingParametersTheirDefaults)
+TEST (HostedState, aStateFromAnOlderVersionGivesTheMissingParametersTheirDefaults)
 {
     // Saved before the premaster existed: only the first four parameters.
     const juce::String older = xmlDeclaration + " <ArdixKey uiZoom=\"1.5\">"
@@ -210,7 +210,7 @@ TEST (HostedState, AStateFromAnOlderVersionGivesTheMissingParametersTheirDefault
 // Disabled until saving writes the value of every parameter: after a state that lacks some
 // PARAM children (an older version's) has been loaded, the next save writes those children
 // without a value, and voix_hz then follows the voice profile of whichever machine reloads it.
-TEST (HostedState, EverySavedParamHasAValueAfterLoadingAnOlderState)
+TEST (HostedState, everySavedParamHasAValueAfterLoadingAnOlderState)
 {
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
@@ -226,7 +226,7 @@ TEST (HostedState, EverySavedParamHasAValueAfterLoadingAnOlderState)
 
 // Disabled until a state loaded with its root in capitals is saved again under "ArdixKey":
 // the loaded tree currently replaces the root name too.
-TEST (HostedState, ACapitalisedRootIsSavedAgainAsArdixKey)
+TEST (HostedState, aCapitalisedRootIsSavedAgainAsArdixKey)
 {
     const auto text = savedTextWithDuckDepth (0.9f);
     ASSERT_TRUE (text.isNotEmpty());

@@ -22,7 +22,7 @@ namespace
     };
 }
 
-TEST (HostedVoiceProfile, ProfileFilesSetTheVoiceDefaultOfNewInstances)
+TEST (HostedVoiceProfile, profileFilesSetTheVoiceDefaultOfNewInstances)
 {
     const ProfileCase cases[] = {
         { "no profile", {}, {}, "196.6 Hz" },
@@ -63,7 +63,7 @@ TEST (HostedVoiceProfile, ProfileFilesSetTheVoiceDefaultOfNewInstances)
     }
 }
 
-TEST (HostedVoiceProfile, AnInstanceKeepsTheDefaultItWasMadeWith)
+TEST (HostedVoiceProfile, anInstanceKeepsTheDefaultItWasMadeWith)
 {
     const ScopedHome home;
     home.write (profile, "{\"voix_hz\": 220}");

@@ -70,9 +70,4 @@ juce::String chordDisplayName (int chordCode, int keyCode, bool french)
                                              : merok::chords::chordName (chordCode, french));
 }
 
-double concertAFor (double tuningCents)
-{
-    return 440.0 * std::pow (2.0, tuningCents / 1200.0);
-}
-
 } // namespace ardix::analyse

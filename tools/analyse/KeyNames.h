@@ -20,7 +20,4 @@ juce::String openKeyName (int keyCode);
     with the musical signs; "-" for no chord. */
 juce::String chordDisplayName (int chordCode, int keyCode, bool french);
 
-/** The concert A in Hz that a tuning offset in cents stands for. */
-double concertAFor (double tuningCents);
-
 } // namespace ardix::analyse

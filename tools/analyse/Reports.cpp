@@ -2,6 +2,8 @@
 
 #include "JsonLine.h"
 #include "KeyNames.h"
+#include "analysis/Pitch.h"
+#include "ui/TextHelpers.h"
 
 #include <algorithm>
 
@@ -10,7 +12,7 @@ namespace ardix::analyse::reports
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+    using merok::ui::utf8;
 
     juce::String padRight (const juce::String& s, int width)
     {
@@ -126,8 +128,8 @@ juce::StringArray detailedText (const FileResult& r, const Options& options)
         last << " (" << camelotName (summary.keyCode) << ", " << openKeyName (summary.keyCode) << ")"
              << (fr ? ", confiance " : ", confidence ") << juce::String (summary.confidence, 2)
              << (fr ? ", accordage " : ", tuning ") << cents (summary.tuningCents)
-             << " (A = " << juce::String (concertAFor (summary.tuningCents), 1) << " Hz)"
-             << (fr ? utf8 (" ; affich\xc3\xa9" "e ") : juce::String ("; shown "))
+             << " (A = " << juce::String (merok::concertPitchHz (summary.tuningCents), 1) << " Hz)"
+             << (fr ? utf8 (" ; affich\xc3\xa9\x65 ") : juce::String ("; shown ")) // \x65: the "e" after the escape
              << percent (keyShare) << (fr ? " de " : " of ") << juce::String (summary.duration, 2) << " s";
     lines.add (last);
     return lines;
@@ -225,7 +227,7 @@ juce::StringArray json (const FileResult& r, const Options& options)
     keyFields (file, s.keyCode);
     file.number ("confidence", s.confidence, 3)
         .number ("tuning_cents", s.tuningCents, 2)
-        .number ("concert_a_hz", concertAFor (s.tuningCents), 2)
+        .number ("concert_a_hz", merok::concertPitchHz (s.tuningCents), 2)
         .number ("key_share", s.shares.empty() ? 0.0 : s.shares.front().fraction, 3)
         .raw ("segments", JsonLine::array (segments))
         .raw ("shares", JsonLine::array (shares))
@@ -256,7 +258,7 @@ juce::String csvLine (const FileResult& r, const Options& options)
                                field (keyTonicName (s.keyCode, fr)), field (keyModeName (s.keyCode, fr)),
                                camelotName (s.keyCode), openKeyName (s.keyCode),
                                juce::String (s.confidence, 3), juce::String (s.tuningCents, 2),
-                               juce::String (concertAFor (s.tuningCents), 2), juce::String (s.duration, 3),
+                               juce::String (merok::concertPitchHz (s.tuningCents), 2), juce::String (s.duration, 3),
                                juce::String (s.shares.empty() ? 0.0 : s.shares.front().fraction, 3),
                                field (segmentsText (r, musical, "; ")) }
         .joinIntoString (",");

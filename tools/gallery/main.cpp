@@ -31,9 +31,7 @@ namespace
     void useTheme (int theme, merok::ui::LookAndFeel& lookAndFeel)
     {
         merok::ui::softTheme() = true;
-        merok::ui::themeId() = theme;
-        merok::ui::applyThemePalette();
-        ++merok::ui::themeVersion();
+        merok::ui::switchTheme (theme);
         lookAndFeel.refreshColours();
     }
 

@@ -7,7 +7,7 @@
 
 namespace ui = merok::ui;
 
-TEST (ZoomSteps, window_sizes_for_the_seven_zooms)
+TEST (ZoomSteps, windowSizesForTheSevenZooms)
 {
     struct Case { float zoom; int w, h; };
     for (const auto& c : { Case { 0.7f, 426, 269 }, Case { 0.85f, 517, 326 }, Case { 1.0f, 608, 384 }, Case { 1.2f, 730, 461 },
@@ -18,7 +18,7 @@ TEST (ZoomSteps, window_sizes_for_the_seven_zooms)
     }
 }
 
-TEST (ZoomSteps, stored_zoom_is_limited_and_anything_else_gives_1)
+TEST (ZoomSteps, storedZoomIsLimitedAndAnythingElseGives1)
 {
     struct Case { juce::var stored; float zoom; };
     const Case cases[] {
@@ -30,7 +30,7 @@ TEST (ZoomSteps, stored_zoom_is_limited_and_anything_else_gives_1)
         EXPECT_FLOAT_EQ (ui::storedZoom (c.stored), c.zoom) << c.stored.toString();
 }
 
-TEST (ZoomSteps, button_cycle_and_menu_ticks)
+TEST (ZoomSteps, buttonCycleAndMenuTicks)
 {
     EXPECT_FLOAT_EQ (ui::nextZoomStep (1.0f), 1.2f);
     EXPECT_FLOAT_EQ (ui::nextZoomStep (1.2f), 1.45f);

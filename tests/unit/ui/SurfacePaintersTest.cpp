@@ -153,3 +153,36 @@ TEST_P (MetalInTheme, screwIsATenPixelHeadGoldOnlyInPrestige)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllThemes, MetalInTheme, ::testing::Range (0, 5));
+
+TEST (Bevel, sunkShadesTheTopAndLightsTheBottomRaisedTheReverseAndAnEmptyBoxDrawsNothing)
+{
+    const auto grey = juce::Colour (0xff808080);
+    const auto bevelled = [&] (juce::Rectangle<float> box, ui::Bevel bevel)
+    {
+        juce::Image image (juce::Image::ARGB, 60, 40, true);
+        juce::Graphics g (image);
+        g.fillAll (grey);
+        ui::drawBevel (g, box, 4.0f, bevel);
+        return image;
+    };
+    const juce::Rectangle<float> box { 10, 10, 40, 20 };
+    const auto brightness = [] (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y).getBrightness();
+    };
+
+    const auto sunk = bevelled (box, ui::sunkBevel());
+    EXPECT_LT (brightness (sunk, 30, 11), grey.getBrightness()) << "shade along the top";
+    EXPECT_GT (brightness (sunk, 30, 28), grey.getBrightness()) << "light along the bottom";
+    EXPECT_LT (brightness (sunk, 10, 20), grey.getBrightness()) << "the dark rim";
+    EXPECT_EQ (sunk.getPixelAt (30, 20), grey) << "the inside is left alone";
+
+    const auto raised = bevelled (box, ui::raisedBevel());
+    EXPECT_GT (brightness (raised, 30, 11), grey.getBrightness());
+    EXPECT_LT (brightness (raised, 30, 28), grey.getBrightness());
+
+    const auto empty = bevelled ({ 10, 10, 0, 0 }, ui::sunkBevel());
+    for (int y = 0; y < empty.getHeight(); ++y)
+        for (int x = 0; x < empty.getWidth(); ++x)
+            ASSERT_EQ (empty.getPixelAt (x, y), grey) << x << ", " << y;
+}

@@ -152,7 +152,6 @@ TEST (KeyNotation, camelotAndOpenKeyWheels)
     EXPECT_TRUE (camelotName (-1).isEmpty());
     EXPECT_EQ (chordDisplayName (1, 3, false), juce::String (juce::CharPointer_UTF8 ("D\xe2\x99\xad")));
     EXPECT_EQ (chordDisplayName (13, 4, false), juce::String (juce::CharPointer_UTF8 ("C\xe2\x99\xafm")));
-    EXPECT_NEAR (concertAFor (11.7), 443.0, 0.05);
 
     // Tags: ID3's form in standard notation (ASCII signs, "m" for minor), the wheels otherwise.
     EXPECT_EQ (keyTagText (15, false, false), "Ebm");

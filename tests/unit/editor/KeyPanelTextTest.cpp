@@ -12,7 +12,7 @@ namespace
     juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 }
 
-TEST (KeyPanelText, degree_of_a_chord_follows_the_scale_of_the_key_whatever_its_quality)
+TEST (KeyPanelText, degreeOfAChordFollowsTheScaleOfTheKeyWhateverItsQuality)
 {
     struct Case { int key, chord; int degree; const char* numeral; };
     const Case cases[] {
@@ -51,7 +51,7 @@ TEST (KeyPanelText, degree_of_a_chord_follows_the_scale_of_the_key_whatever_its_
     EXPECT_EQ (kt::degreeCaption (true, true), utf8 ("emprunt\xc3\xa9"));
 }
 
-TEST (KeyPanelText, key_spelling_scale_and_relative_key_in_both_languages)
+TEST (KeyPanelText, keySpellingScaleAndRelativeKeyInBothLanguages)
 {
     struct Case { int key; bool french; const char* tonic; const char* mode; const char* scale; const char* relative; };
     const Case cases[] {
@@ -75,7 +75,7 @@ TEST (KeyPanelText, key_spelling_scale_and_relative_key_in_both_languages)
     }
 }
 
-TEST (KeyPanelText, chord_names_use_the_key_spelling_or_the_fixed_names_without_a_key)
+TEST (KeyPanelText, chordNamesUseTheKeySpellingOrTheFixedNamesWithoutAKey)
 {
     EXPECT_EQ (kt::chordName (21, 0, false), "Am");
     EXPECT_EQ (kt::chordName (21, 0, true), "La m");
@@ -86,7 +86,7 @@ TEST (KeyPanelText, chord_names_use_the_key_spelling_or_the_fixed_names_without_
     EXPECT_EQ (kt::chordName (-1, 0, false), "");
 }
 
-TEST (KeyPanelText, number_formats)
+TEST (KeyPanelText, numberFormats)
 {
     struct Case { float cents; const char* en; const char* fr; const char* hzEn; const char* hzFr; };
     const Case tunings[] {
@@ -123,7 +123,7 @@ TEST (KeyPanelText, number_formats)
     EXPECT_EQ (kt::frequency (12500.0f, true), "12,5 kHz");
 }
 
-TEST (KeyPanelText, filter_summary_names_only_the_filters_that_act)
+TEST (KeyPanelText, filterSummaryNamesOnlyTheFiltersThatAct)
 {
     const auto dot = utf8 ("   \xc2\xb7   ");
     EXPECT_EQ (kt::filterSummary (21.0f, 19000.0f, false), "filter open");
@@ -133,7 +133,7 @@ TEST (KeyPanelText, filter_summary_names_only_the_filters_that_act)
     EXPECT_EQ (kt::filterSummary (21.0f, 18999.0f, true), "LP 19,0 kHz");
 }
 
-TEST (KeyPanelText, level_meter_spans_minus_54_to_0_dBFS)
+TEST (KeyPanelText, levelMeterSpansMinus54To0dBFS)
 {
     EXPECT_FLOAT_EQ (kt::levelFraction (0.0f), 0.0f);
     EXPECT_NEAR (kt::levelFraction (std::pow (10.0f, -27.0f / 20.0f)), 0.5f, 1e-4f);
@@ -143,7 +143,7 @@ TEST (KeyPanelText, level_meter_spans_minus_54_to_0_dBFS)
     EXPECT_FLOAT_EQ (kt::levelFraction (std::nanf ("")), 0.0f);
 }
 
-TEST (KeyPanelText, footer_and_pick_line_carry_the_link_name)
+TEST (KeyPanelText, footerAndPickLineCarryTheLinkName)
 {
     EXPECT_EQ (kt::footer ("Bass"), utf8 ("[ Bass ]   \xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x96\xb6   SIDECHAIN   \xe2\x96\xb6   Ostrel \xc2\xb7 Verzo \xc2\xb7 Lyrant"));
     EXPECT_EQ (kt::pickThisTrack ("Bass", false), utf8 ("Pick \xc2\xab Bass \xc2\xbb in the Sidechain list of Ostrel, Verzo or Lyrant."));

@@ -1,25 +1,29 @@
 #pragma once
 
-#include "HostParamMenu.h"
-#include "LookAndFeel.h"
-#include "ThemePoll.h"
-#include "ZoomSteps.h"
-#include "editor/Splash.h"
+#include "Splash.h"
 #include "processor/ProcessorBase.h"
 #include "settings/Settings.h"
 #include "settings/ThemeState.h"
+#include "ui/HostParamMenu.h"
+#include "ui/LookAndFeel.h"
+#include "ui/ThemePoll.h"
+#include "ui/ZoomSteps.h"
 
 namespace merok::ui
 {
 
-/** The suite's zoomable editor: one content component laid out at its design size and shown
-    through a uniform scale. The zoom comes from the content's zoom button (four steps), the
-    corner zoom menu (right click in the bottom-right 28 x 28 px) and the corner resizer, and is
-    kept in the plug-in state as ids::uiZoom. Sizes that do not come from these (a host resizing the
-    window) are undone on the next turn of the message loop. Also here: the suite
-    look-and-feel, tooltips, the first-run splash, the host-parameter menu and the theme watch.
+/** The suite's zoomable editor: the shell that ties a processor, one content component and the
+    splash together (named merok::ui::ScaledEditor, as the suite's other plug-ins know it). The
+    content is laid out at its design size and shown through a uniform scale. The zoom comes
+    from the content's zoom button (four steps), the corner zoom menu (right click in the
+    bottom-right 28 x 28 px) and the corner resizer, and is kept in the plug-in state as
+    ids::uiZoom. Sizes that do not come from these (a host resizing the window) are undone on
+    the next turn of the message loop. Also here: the suite look-and-feel, tooltips, the
+    first-run splash, the host-parameter menu and the theme watch.
 
-    `Content` is constructed with (processor, design width, design height) and has a public
+    `Content` is constructed with (processor, design width, design height), the processor as
+    the editor was given it (its own type, so that the content reads what that processor
+    publishes without a cast), and has a public
     `zoomButton` (juce::TextButton). What its painting keeps from tick to tick it paints in
     `paintStaticLayer`: the shell keeps that in an image per size and theme, draws it beneath
     the content, and tells the content so (`setStaticLayerBelow`). Everything runs on the
@@ -28,7 +32,8 @@ template <typename Content>
 class ScaledEditor : public juce::AudioProcessorEditor
 {
 public:
-    ScaledEditor (ProcessorBase& p, int designWidth, int designHeight)
+    template <typename Processor>
+    ScaledEditor (Processor& p, int designWidth, int designHeight)
         : juce::AudioProcessorEditor (p),
           processor (p),
           baseWidth (designWidth),
@@ -36,6 +41,7 @@ public:
           content (p, designWidth, designHeight),
           splash (p.productWord().toUpperCase(), &splashFlagFromState (p))
     {
+        static_assert (std::is_base_of_v<ProcessorBase, Processor>);
         const float initialZoom = storedZoom (processor.apvts->state.getProperty (ids::uiZoom));
 
         setLookAndFeel (&lookAndFeel);

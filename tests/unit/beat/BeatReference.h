@@ -8,7 +8,6 @@
 #include "beat/AutoGain.h"
 #include "beat/BeatModule.h"
 #include "beat/DipRecord.h"
-#include "beat/NeutralValues.h"
 #include "beat/StateVariableStage.h"
 
 #include <juce_core/juce_core.h>
@@ -21,6 +20,20 @@ namespace ardix::test::reference
 {
 
 using namespace merok::prodfilter;
+
+/** Where a control stops acting, as the module's description gives it, written here on their
+    own: a reference that took them from the module would share a wrong one. */
+namespace gate
+{
+    inline float lowPassMax (double rate) { return (float) std::min (0.47 * rate, 21000.0); }
+    inline bool highPassOn (float hz) { return hz > 20.5f; }
+    inline bool amountOn (float amount) { return amount > 0.0001f; }
+
+    inline bool atRest (float highPassHz, float lowPassHz, float lowPassMax, float presence, float dips, float bell)
+    {
+        return lowPassHz >= lowPassMax - 1.0f && ! highPassOn (highPassHz) && ! amountOn (presence) && ! amountOn (dips) && ! amountOn (bell);
+    }
+}
 
 struct Chain
 {
@@ -44,7 +57,7 @@ struct Chain
     void prepare (double rate)
     {
         sampleRate = rate;
-        lowPassMax = (float) std::min (0.47 * rate, 21000.0);
+        lowPassMax = gate::lowPassMax (rate);
         smoothing = (float) std::exp (-1.0 / (0.03 * rate));
         highPassTarget = 20.0f;
         lowPassTarget = lowPassMax;
@@ -65,7 +78,7 @@ struct Chain
     void update()
     {
         const auto sr = (float) sampleRate;
-        const float h = neutral::highPassOn (highPassHz) ? highPassHz : 5.0f;
+        const float h = gate::highPassOn (highPassHz) ? highPassHz : 5.0f;
         const float gH = std::tan (pi * std::min (0.45f * sr, h) / sr);
         const float gL = std::tan (pi * std::min (0.47f * sr, lowPassHz) / sr);
         hp1.set (gH, k1);
@@ -92,11 +105,11 @@ struct Chain
         h = svfStep (h, hp2, st[2], st[3]).high;
         float y = svfStep (h, lp1, st[4], st[5]).low;
         y = svfStep (y, lp2, st[6], st[7]).low;
-        if (neutral::isOn (presence))
+        if (gate::amountOn (presence))
             y -= 0.25f * presence * presenceK * svfStep (y, presenceStage, st[8], st[9]).band;
-        if (neutral::isOn (bell))
+        if (gate::amountOn (bell))
             y -= bell * bellK * svfStep (y, bellStage, st[18], st[19]).band;
-        if (neutral::isOn (dips))
+        if (gate::amountOn (dips))
             for (size_t i = 0; i < dipDepth.size(); ++i)
                 if (dipDepth[i] > 0.0f)
                     y -= dipDepth[i] * dips * dipK * svfStep (y, dipStages[i], st[10 + 2 * i], st[11 + 2 * i]).band;
@@ -200,7 +213,7 @@ struct Module
         float* left = block.left + offset;
         float* right = block.right != nullptr ? block.right + offset : nullptr;
 
-        const bool targetsNeutral = filterTargetsNeutral (t, c.lowPassMax);
+        const bool targetsNeutral = gate::atRest (t.highPassHz, t.lowPassHz, c.lowPassMax, t.presence, t.dips, t.bell);
         bool runFilter = true;
         if (mix <= 0.0f)
         {
@@ -229,7 +242,7 @@ struct Module
                 c.dips = glideLinear (c.dips, c.dipsTarget);
                 c.bell = glideLinear (c.bell, c.bellTarget);
                 c.update();
-                const bool restful = targetsNeutral && neutral::filterAtRest (c.highPassHz, c.lowPassHz, c.lowPassMax, c.presence, c.dips, c.bell);
+                const bool restful = targetsNeutral && gate::atRest (c.highPassHz, c.lowPassHz, c.lowPassMax, c.presence, c.dips, c.bell);
                 idleSamples = restful ? idleSamples + 16 : 0;
                 samplesToControlStep = 16;
             }

@@ -1,4 +1,3 @@
-#include "processor/KeyProcessor.h"
 #include "settings/Settings.h"
 #include "settings/ThemePalette.h"
 #include "UserEnvironment.h"
@@ -149,10 +148,4 @@ TEST_F (ThemePalette, firstPaletteReadsTheThemeFromTheSettings)
     EXPECT_EQ (hex (vx::accent), hex (juce::Colour (0xFFFF7A2E)));
 }
 
-TEST_F (ThemePalette, keyProcessorSwitchesSoftThemingOn)
-{
-    ASSERT_FALSE (ui::softTheme());
-    const merok::KeyProcessor processor;
-    EXPECT_TRUE (ui::softTheme());
-}
 

@@ -40,7 +40,11 @@ TEST (Fonts, sizeLiftRaisesSmallHeightsByUpTo3AndLeaves19AndAboveAlone)
     };
 
     for (auto [nominal, drawn] : cases)
+    {
         EXPECT_NEAR (ui::liftedHeight (nominal), drawn, 0.005f) << nominal;
+        // The compile-time lift of the sizes fixed in code is the same lift, rounded once.
+        EXPECT_EQ (ui::softLiftedHeight (nominal), drawn) << nominal;
+    }
 }
 
 TEST (Fonts, sixFacesAreEmbeddedUnderTheirResourceNamesAndLoad)
