@@ -189,7 +189,7 @@ void KeyPanel::mouseExit (const juce::MouseEvent&) { logoHovered = false; }
 
 void KeyPanel::timerCallback()
 {
-    const auto linkName = processor.getLinkName();
+    const auto linkName = processor.shownLinkName();
 
     if (! nameLabel.isBeingEdited() && nameLabel.getText() != linkName)
         nameLabel.setText (linkName, juce::dontSendNotification);

@@ -9,7 +9,7 @@ PanelReadings PanelReadings::of (const KeyProcessor& processor)
 {
     PanelReadings r;
     static_cast<KeyResults&> (r) = processor.published();
-    r.linkName = processor.getLinkName();
+    r.linkName = processor.shownLinkName();
     r.playsWithoutTransport = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     return r;
 }

@@ -68,6 +68,18 @@ void KeyProcessor::updateTrackProperties (const TrackProperties& properties)
     ProcessorBase::updateTrackProperties (properties);
 }
 
+juce::String KeyProcessor::defaultLinkName() const
+{
+    // Key 3 for entry 2; Key 0 for an instance without an entry.
+    return productWord() + " " + juce::String (linkSlot() + 1);
+}
+
+juce::String KeyProcessor::shownLinkName() const
+{
+    const auto name = getLinkName();
+    return name.isNotEmpty() ? name : defaultLinkName();
+}
+
 void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     if (const auto saved = apvts->state.getProperty (ids::linkName).toString(); saved.isNotEmpty())
@@ -77,7 +89,7 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     claimLinkSlot();
 
     if (getLinkName().isEmpty())
-        setLinkName (productWord() + " " + juce::String (linkSlot() + 1));
+        setLinkName (defaultLinkName());
 
     publishLinkName();
     link::prod::productionBlock();

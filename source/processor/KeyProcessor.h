@@ -46,6 +46,10 @@ public:
     juce::String ghostWord() const override { return "KEY"; }
     const std::vector<Preset>& presets() const override;
 
+    /** The link name to show: before the first prepare gives one (a Standalone with no audio
+        device never prepares), the name prepare would give. [any thread] */
+    juce::String shownLinkName() const;
+
     /** The processor's harmony tracker; offline callers drive its analysis through it. */
     HarmonyTracker& harmonyTracker() noexcept { return tracker; }
 
@@ -65,6 +69,7 @@ public:
     juce::int64 chordLatency() const noexcept { return chordLatencyInSamples; }
 
 private:
+    juce::String defaultLinkName() const;
     juce::int64 chordLatencyInSamples = 0;
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (float voiceDefault);
     /** The whole audio path for a block no longer than the buffers sized at prepare. [audio thread] */

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "Subprocess.h"
+#include "editor/PanelReadings.h"
 #include "link/Registry.h"
 #include "link/RegistryLayout.h"
 #include "settings/ColourRoles.h"
@@ -55,6 +56,21 @@ TEST_F (KeyPanelTest, renameTrimsBlanksAndReachesTheStateAndTheRegistryAtOnce)
 
     panel().timerCallback();
     EXPECT_EQ (panel().nameLabel.getText(), "BEAT");
+}
+
+TEST_F (KeyPanelTest, beforeAnyPrepareThePanelShowsTheNamePrepareWillGiveNotAnEmptyOne)
+{
+    // A Standalone with no audio device never prepares.
+    openEditor();
+    panel().timerCallback();
+    EXPECT_EQ (panel().nameLabel.getText(), "Key 0");
+    EXPECT_EQ (merok::PanelReadings::of (*processor).linkName, "Key 0");
+
+    processor->prepareToPlay (48000.0, 512);
+    ASSERT_GE (processor->linkSlot(), 0);
+    panel().timerCallback();
+    EXPECT_EQ (panel().nameLabel.getText(), "Key " + juce::String (processor->linkSlot() + 1));
+    EXPECT_EQ (processor->getLinkName(), panel().nameLabel.getText());
 }
 
 TEST_F (KeyPanelTest, anEmptyOrBlankNameIsIgnoredAndTheStoredOneComesBack)
