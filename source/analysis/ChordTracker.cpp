@@ -111,15 +111,24 @@ void Tracker::prepare (double newSampleRate)
 
 void Tracker::analyse() noexcept
 {
-    // The frame, oldest sample first, and its energy.
+    // The frame, oldest sample first (the ring from writePos on, then from its start), and its
+    // energy in eight sums the compiler keeps in one vector register.
     float* const frame = fft->frame();
+    const int older = fftSize - writePos;
+    std::copy (ring.begin() + writePos, ring.end(), frame);
+    std::copy (ring.begin(), ring.begin() + writePos, frame + older);
+
+    std::array<float, 8> sums {};
+    for (int n = 0; n < fftSize; n += 8)
+        for (int k = 0; k < 8; ++k)
+        {
+            const float x = frame[n + k];
+            sums[(size_t) k] += x * x;
+            frame[n + k] = window[(size_t) (n + k)] * x;
+        }
     double energy = 0.0;
-    for (int n = 0; n < fftSize; ++n)
-    {
-        const float x = ring[(size_t) ((writePos + n) & (fftSize - 1))];
-        energy += (double) x * x;
-        frame[n] = window[(size_t) n] * x;
-    }
+    for (auto sum : sums)
+        energy += sum;
 
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
