@@ -31,7 +31,7 @@ BENCHMARK (chordTrackerBlock);
 
 static void chordAnalysis (benchmark::State& state)
 {
-    // One hop of loud audio (512 decimated samples) through pushBlock: the samples' share of
+    // One hop of loud audio (256 decimated samples) through pushBlock: the samples' share of
     // the frame and the analysis at the hop, as the audio thread runs them.
     merok::chords::Tracker tracker;
     tracker.prepare (44100.0);

@@ -6,11 +6,12 @@ namespace merok::chords
 namespace
 {
     constexpr float minimumScore = 0.7f;
-    constexpr float clearMargin = 0.2f;
+    constexpr float clearMargin = 0.15f;
     constexpr float changeMargin = 0.08f;
-    constexpr int clearConfirmations = 3;
-    constexpr int confirmations = 4;
-    constexpr int clearAfter = 8;
+    constexpr float modeMargin = 0.1f;     // over the same root's other mode: below it the third is in doubt
+    constexpr int clearConfirmations = 4;
+    constexpr int confirmations = 6;
+    constexpr int clearAfter = 16;
 }
 
 int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordLike) noexcept
@@ -41,7 +42,8 @@ int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordL
     }
 
     const bool otherMode = heldChord >= 0 && best % 12 == heldChord % 12;
-    const int needed = lead >= clearMargin && ! otherMode ? clearConfirmations : confirmations;
+    const bool clearThird = bestScore - scores[(std::size_t) (best < 12 ? best + 12 : best - 12)] >= modeMargin;
+    const int needed = lead >= clearMargin && clearThird && ! otherMode ? clearConfirmations : confirmations;
 
     if (best != candidate)
     {
@@ -59,6 +61,14 @@ int ChordDecision::afterNoChord() noexcept
         return unchanged;
 
     return ++withoutChord >= clearAfter ? switchTo (-1) : unchanged;
+}
+
+int ChordDecision::afterSuspension() noexcept
+{
+    candidate = -1;
+    pending = 0;
+    withoutChord = 0;
+    return unchanged;
 }
 
 int ChordDecision::switchTo (int code) noexcept

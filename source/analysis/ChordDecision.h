@@ -6,12 +6,13 @@
 namespace merok::chords
 {
 
-/** When the named chord changes, after each analysis (one every 512 decimated samples, about
-    46 ms). A chord that beats the held one by a clear margin (0.2) is shown once it has been the
-    best in 3 analyses in a row; one that beats it by less (0.08 or more) after 4, and so does the
-    held chord's root in the other mode, most often a passing note on the third. Analyses with no
-    chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once 8
-    of them (about 0.37 s) follow each other. */
+/** When the named chord changes, after each analysis (one every 256 decimated samples, about
+    23 ms). A chord that beats the held one by a clear margin (0.15) and its own other mode by
+    0.1 is shown once it has been the best in 4 analyses in a row (about 0.09 s); one that beats
+    the held chord by less (0.08 or more), or whose third is in doubt, after 6, and so does the
+    held chord's root in the other mode, most often a passing note on the third. Analyses with
+    no chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once
+    16 of them (about 0.37 s) follow each other; a suspended chord neither clears nor changes it. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;
@@ -22,6 +23,10 @@ struct ChordDecision
 
     /** The chord to publish after an analysis that heard no chord (-1 clears), or `unchanged`. */
     int afterNoChord() noexcept;
+
+    /** After an analysis that heard a suspended chord: the held chord stays, and a candidate
+        starts counting anew. Always `unchanged`. */
+    int afterSuspension() noexcept;
 
     void reset() noexcept { heldChord = -1; candidate = -1; pending = 0; withoutChord = 0; }
 

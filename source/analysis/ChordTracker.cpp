@@ -47,26 +47,50 @@ namespace
     int thirdOf (int code) noexcept { return (code % 12 + (code >= 12 ? 3 : 4)) % 12; }
     int fifthOf (int code) noexcept { return (code % 12 + 7) % 12; }
 
-    /** Unit-length templates by chord code: each tone, and above it its 3rd harmonic's pitch
-        class (a fifth up) at 0.3 and its 5th harmonic's (a major third up) at 0.15. */
-    std::array<std::array<float, 12>, 24> makeTemplates() noexcept
+    using Template = std::array<float, 12>;
+
+    /** A unit-length template of three pitch classes: each tone, and above it its 3rd harmonic's
+        pitch class (a fifth up) at 0.3 and its 5th harmonic's (a major third up) at 0.15. */
+    Template templateOf (int a, int b, int c) noexcept
     {
-        std::array<std::array<float, 12>, 24> templates {};
-        for (int code = 0; code < 24; ++code)
+        Template t {};
+        for (int tone : { a % 12, b % 12, c % 12 })
         {
-            auto& t = templates[(size_t) code];
-            for (int tone : { code % 12, thirdOf (code), fifthOf (code) })
-            {
-                t[(size_t) tone] += 1.0f;
-                t[(size_t) ((tone + 7) % 12)] += 0.3f;
-                t[(size_t) ((tone + 4) % 12)] += 0.15f;
-            }
-            normalise (t);
+            t[(size_t) tone] += 1.0f;
+            t[(size_t) ((tone + 7) % 12)] += 0.3f;
+            t[(size_t) ((tone + 4) % 12)] += 0.15f;
         }
-        return templates;
+        normalise (t);
+        return t;
     }
 
-    const std::array<std::array<float, 12>, 24> templates = makeTemplates();
+    std::array<Template, 24> makeTriads() noexcept
+    {
+        std::array<Template, 24> triads {};
+        for (int code = 0; code < 24; ++code)
+            triads[(size_t) code] = templateOf (code % 12, thirdOf (code), fifthOf (code));
+        return triads;
+    }
+
+    /** The sus4 chords by root. */
+    std::array<Template, 12> makeSuspended() noexcept
+    {
+        std::array<Template, 12> sus {};
+        for (int root = 0; root < 12; ++root)
+            sus[(size_t) root] = templateOf (root, root + 5, root + 7);
+        return sus;
+    }
+
+    const std::array<Template, 24> templates = makeTriads();
+    const std::array<Template, 12> suspended = makeSuspended();
+
+    float likeness (const std::array<float, 12>& chroma, const Template& t) noexcept
+    {
+        float sum = 0.0f;
+        for (size_t p = 0; p < 12; ++p)
+            sum += chroma[p] * t[p];
+        return sum;
+    }
 }
 
 void Tracker::prepare (double newSampleRate)
@@ -87,15 +111,24 @@ void Tracker::prepare (double newSampleRate)
 
 void Tracker::analyse() noexcept
 {
-    // The frame, oldest sample first, and its energy.
+    // The frame, oldest sample first (the ring from writePos on, then from its start), and its
+    // energy in eight sums the compiler keeps in one vector register.
     float* const frame = fft->frame();
+    const int older = fftSize - writePos;
+    std::copy (ring.begin() + writePos, ring.end(), frame);
+    std::copy (ring.begin(), ring.begin() + writePos, frame + older);
+
+    std::array<float, 8> sums {};
+    for (int n = 0; n < fftSize; n += 8)
+        for (int k = 0; k < 8; ++k)
+        {
+            const float x = frame[n + k];
+            sums[(size_t) k] += x * x;
+            frame[n + k] = window[(size_t) (n + k)] * x;
+        }
     double energy = 0.0;
-    for (int n = 0; n < fftSize; ++n)
-    {
-        const float x = ring[(size_t) ((writePos + n) & (fftSize - 1))];
-        energy += (double) x * x;
-        frame[n] = window[(size_t) n] * x;
-    }
+    for (auto sum : sums)
+        energy += sum;
 
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
@@ -113,6 +146,12 @@ void Tracker::analyse() noexcept
     normalise (fold.chroma);
     normaliseSum (fold.bass);
 
+    if (soundsSuspended (fold.chroma, decision.heldChord))
+    {
+        publish (decision.afterSuspension());
+        return;
+    }
+
     const auto scores = scoreTriads (fold.chroma, fold.bass);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
@@ -125,11 +164,7 @@ std::array<float, 24> scoreTriads (const std::array<float, 12>& s, const std::ar
         const auto root = (size_t) (t % 12), third = (size_t) thirdOf (t), fifth = (size_t) fifthOf (t);
         const auto otherThird = (size_t) ((t % 12 + (t >= 12 ? 4 : 3)) % 12);
 
-        float likeness = 0.0f;
-        for (size_t p = 0; p < 12; ++p)
-            likeness += s[p] * templates[(size_t) t][p];
-
-        scores[(size_t) t] = likeness - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
+        scores[(size_t) t] = likeness (s, templates[(size_t) t]) - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
     }
     return scores;
 }
@@ -144,6 +179,32 @@ bool soundsLikeChord (int code, const std::array<float, 12>& s) noexcept
 
     std::sort (tones.begin(), tones.end());
     return tones[1] >= 0.2f * tones[2] && triad / 3.0f >= 2.0f * (all - triad) / 9.0f;
+}
+
+bool soundsSuspended (const std::array<float, 12>& chroma, int held) noexcept
+{
+    int root = 0;
+    float sus = 0.0f;
+    for (int r = 0; r < 12; ++r)
+        if (const float l = likeness (chroma, suspended[(size_t) r]); l > sus)
+        {
+            sus = l;
+            root = r;
+        }
+
+    if (held >= 0)
+    {
+        int shared = 0;
+        for (int tone : { held % 12, thirdOf (held), fifthOf (held) })
+            shared += (tone == root || tone == (root + 5) % 12 || tone == (root + 7) % 12) ? 1 : 0;
+        if (shared < 2)
+            return false;   // another chord altogether: a change, not a suspension
+    }
+
+    float triad = 0.0f;
+    for (const auto& t : templates)
+        triad = std::max (triad, likeness (chroma, t));
+    return sus > triad + 0.04f;
 }
 
 void Tracker::publish (int changed) noexcept

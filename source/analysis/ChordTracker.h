@@ -15,13 +15,13 @@ namespace merok::chords
 /** Names the triad sounding now: one of the 12 major (codes 0..11) and 12 minor (12..23)
     triads, or none (-1).
 
-    The input is low-pass filtered and decimated to about 11 kHz. Every 512 decimated samples
-    (about 46 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
+    The input is low-pass filtered and decimated to about 11 kHz. Every 256 decimated samples
+    (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
     folded into a chroma and a bass chroma, and the 24 triads are scored against templates that
     hold their tones' overtones, with the bass as the root's evidence. A clear change is
-    published after three analyses, a doubtful one after four; silence, noise and lone
-    tones clear the chord. A change shows about a quarter of a second after it is played
-    (`typicalDelayHops`).
+    published after four analyses, a doubtful one after six (ChordDecision); a suspended chord
+    over the chord shown keeps it; silence, noise and lone tones clear the chord. A change
+    shows about 0.22 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */
@@ -50,11 +50,11 @@ public:
 
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
-    static constexpr int hopSize = 512;
+    static constexpr int hopSize = 256;
 
     /** Hops by which a shown chord typically lags the music: the best constant shift between
         the chords shown and those played, measured on rendered band songs. */
-    static constexpr double typicalDelayHops = 5.0;
+    static constexpr double typicalDelayHops = 9.5;
 
     /** The chord code published by the last analysis that changed it (-1: none). [any thread] */
     int currentChord() const noexcept { return chord.load(); }
@@ -99,5 +99,12 @@ std::array<float, 24> scoreTriads (const std::array<float, 12>& chroma, const st
     strong as the strongest (a lone tone with its octaves is no chord), and its tones on average
     twice as strong as the other nine (noise is as strong everywhere). */
 bool soundsLikeChord (int code, const std::array<float, 12>& chroma) noexcept;
+
+/** Whether the chroma (unit length) sounds more like a suspended chord (a root with its fourth
+    and fifth; a sus2 chord is the sus4 chord of its fifth) than like any triad, by 0.04, where
+    that chord holds two tones of the chord `held` (any, when none is held): a suspension of the
+    chord shown, or its tones ringing on under a fourth. Naming a triad there would only flicker
+    until the suspension resolves. */
+bool soundsSuspended (const std::array<float, 12>& chroma, int held) noexcept;
 
 } // namespace merok::chords

@@ -29,26 +29,28 @@ namespace
     }
 }
 
-TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChangesAfterFour)
+TEST (ChordDecision, clearChangesShowAfterFourAnalysesDoubtfulOnesAndModeChangesAfterSix)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
     const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });      // leads C by 0.25
     const auto doubtfulAm = scoresWith ({ { 0, 0.8f }, { 21, 0.9f } });    // by 0.1
     const auto nearTie = scoresWith ({ { 0, 0.86f }, { 21, 0.9f } });      // by 0.04: no change
     const auto cMinor = scoresWith ({ { 0, 0.7f }, { 12, 0.95f } });       // the other mode, however clear
+    const auto amOrA = scoresWith ({ { 0, 0.7f }, { 21, 0.95f }, { 9, 0.9f } });   // leads C clearly, A major by 0.05
 
     struct Case { const char* what; std::array<float, 24> scores; int code, analyses; };
     const Case cases[] {
-        { "clear A minor", clearAm, 21, 3 },
-        { "doubtful A minor", doubtfulAm, 21, 4 },
+        { "clear A minor", clearAm, 21, 4 },
+        { "doubtful A minor", doubtfulAm, 21, 6 },
         { "near tie", nearTie, 21, 0 },
-        { "C minor", cMinor, 12, 4 },
+        { "C minor", cMinor, 12, 6 },
+        { "A minor, its third in doubt", amOrA, 21, 6 },
     };
 
     for (const auto& step : cases)
     {
         ChordDecision decision;
-        ASSERT_EQ (analysesUntil (decision, c, 0), 3) << "the first chord is clear";
+        ASSERT_EQ (analysesUntil (decision, c, 0), 4) << "the first chord is clear";
         EXPECT_EQ (analysesUntil (decision, step.scores, step.code), step.analyses) << step.what;
     }
 
@@ -58,26 +60,48 @@ TEST (ChordDecision, clearChangesShowAfterThreeAnalysesDoubtfulOnesAndModeChange
     EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (c, true), unchanged);
-    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 4);
+    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 6);
 }
 
-TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenEightFollowEachOther)
+TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenSixteenFollowEachOther)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
     const auto weak = scoresWith ({ { 7, 0.69f } });
 
     ChordDecision decision;
-    ASSERT_EQ (analysesUntil (decision, c, 0), 3);
+    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
 
-    for (int a = 0; a < 7; ++a)
+    for (int a = 0; a < 15; ++a)
         EXPECT_EQ (a % 2 == 0 ? decision.afterNoChord() : decision.afterScores (weak, true), unchanged) << a;
     EXPECT_EQ (decision.afterScores (c, true), unchanged) << "C again: the count starts anew";
 
-    for (int a = 0; a < 7; ++a)
+    for (int a = 0; a < 15; ++a)
         EXPECT_EQ (decision.afterScores (c, false), unchanged) << "C's scores but no chord heard, " << a;
     EXPECT_EQ (decision.afterNoChord(), -1);
 
-    // With nothing held, analyses without a chord publish nothing, and a tie keeps the major chord.
+    // With nothing held, analyses without a chord publish nothing, and a tie keeps the major
+    // chord, once its third has been in doubt for six analyses.
     EXPECT_EQ (decision.afterNoChord(), unchanged);
-    EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 2, 0.95f }, { 14, 0.95f } }), 2), 3);
+    EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 2, 0.95f }, { 14, 0.95f } }), 2), 6);
+}
+
+TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountToNoChord)
+{
+    const auto c = scoresWith ({ { 0, 0.95f } });
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });
+
+    ChordDecision decision;
+    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
+
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterSuspension(), unchanged);
+    EXPECT_EQ (analysesUntil (decision, clearAm, 21), 4) << "A minor counts anew after the suspension";
+
+    for (int a = 0; a < 15; ++a)
+        EXPECT_EQ (decision.afterNoChord(), unchanged);
+    EXPECT_EQ (decision.afterSuspension(), unchanged) << "a suspension is a chord heard";
+    for (int a = 0; a < 15; ++a)
+        EXPECT_EQ (decision.afterNoChord(), unchanged) << a;
+    EXPECT_EQ (decision.afterNoChord(), -1);
 }

@@ -17,6 +17,21 @@ namespace
         for (size_t i = from; i < std::min (to, samples.size()); ++i)
             tracker.push (samples[i]);
     }
+
+    /** MIDI notes held for `seconds` at 44.1 kHz, each with its 2nd and 3rd harmonics. */
+    std::vector<float> notesWithHarmonics (const std::vector<int>& notes, double seconds)
+    {
+        std::vector<float> audio ((size_t) (44100 * seconds), 0.0f);
+        for (int midi : notes)
+            for (int harmonic = 1; harmonic <= 3; ++harmonic)
+            {
+                const double hz = 440.0 * std::pow (2.0, (midi - 69) / 12.0) * harmonic;
+                const auto part = tones ({ { hz, 0.1f / (float) harmonic } }, seconds);
+                for (size_t i = 0; i < audio.size(); ++i)
+                    audio[i] += part[i];
+            }
+        return audio;
+    }
 }
 
 TEST (ChordTracker, decimationFollowsTheRateAndKeepsWhatLiesAboveTheNewNyquistOut)
@@ -118,7 +133,6 @@ TEST (ChordTracker, noiseSilenceAndLoneTonesShowNoChord)
 
 TEST (ChordTracker, seventhChordsShowAsTheirTriads)
 {
-    const auto noteHz = [] (int midi) { return 440.0 * std::pow (2.0, (midi - 69) / 12.0); };
     struct Case { const char* name; std::vector<int> notes; int triad; };
     const Case cases[] {
         { "C7", { 36, 60, 64, 67, 70 }, 0 },
@@ -130,15 +144,7 @@ TEST (ChordTracker, seventhChordsShowAsTheirTriads)
 
     for (const auto& c : cases)
     {
-        std::vector<float> audio ((size_t) (44100 * 3), 0.0f);
-        for (int midi : c.notes)
-            for (int harmonic = 1; harmonic <= 3; ++harmonic)
-            {
-                const auto part = tones ({ { noteHz (midi) * harmonic, 0.1f / (float) harmonic } }, 3.0);
-                for (size_t i = 0; i < audio.size(); ++i)
-                    audio[i] += part[i];
-            }
-
+        const auto audio = notesWithHarmonics (c.notes, 3.0);
         Tracker tracker;
         tracker.prepare (44100.0);
         int readings = 0, right = 0;
@@ -152,6 +158,39 @@ TEST (ChordTracker, seventhChordsShowAsTheirTriads)
             }
         }
         EXPECT_GE (right, readings * 95 / 100) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+    }
+}
+
+TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows)
+{
+    // C, then Csus4 and Csus2 (C and G with a fourth or a second in place of the third; without
+    // a bass they read as F minor and G minor), or F over an F bass.
+    struct Case { const char* name; std::vector<int> notes; int shown; };
+    const Case cases[] {
+        { "Csus4 after C", { 60, 65, 67, 72 }, 0 },
+        { "Csus2 after C", { 60, 62, 67, 74 }, 0 },
+        { "F after C", { 41, 60, 65, 69 }, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        feed (tracker, notesWithHarmonics ({ 36, 60, 64, 67 }, 1.0));
+        ASSERT_EQ (tracker.currentChord(), 0) << c.name;
+
+        const auto next = notesWithHarmonics (c.notes, 2.0);
+        int readings = 0, right = 0;
+        for (size_t i = 0; i < next.size(); ++i)
+        {
+            tracker.push (next[i]);
+            if (i % 512 == 511 && i > 22050)
+            {
+                ++readings;
+                right += tracker.currentChord() == c.shown ? 1 : 0;
+            }
+        }
+        EXPECT_EQ (right, readings) << c.name << ": " << merok::chords::chordName (tracker.currentChord(), false) << " at the end";
     }
 }
 

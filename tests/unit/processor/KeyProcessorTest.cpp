@@ -215,10 +215,10 @@ TEST (KeyProcessor, aBlockLargerThanAnnouncedIsProcessedInPiecesWithoutAllocatin
     EXPECT_EQ (inPieces.published().chordCode, inSmallBlocks.published().chordCode);
 }
 
-TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy10240SamplesAt44100)
+TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy9728SamplesAt44100)
 {
     merok::KeyProcessor p;
-    for (auto [rate, latency] : { std::pair { 44100.0, 10240LL }, { 48000.0, 10240LL }, { 96000.0, 23040LL } })
+    for (auto [rate, latency] : { std::pair { 44100.0, 9728LL }, { 48000.0, 9728LL }, { 96000.0, 21888LL } })
     {
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.chordLatency(), latency) << rate;
