@@ -165,7 +165,12 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
 {
     // C, then Csus4 and Csus2 (C and G with a fourth or a second in place of the third; without
     // a bass they read as F minor and G minor), or F over an F bass.
-    struct Case { const char* name; std::vector<int> notes; int shown; };
+    struct Case
+    {
+        const char* name;
+        std::vector<int> notes;
+        int shown;
+    };
     const Case cases[] {
         { "Csus4 after C", { 60, 65, 67, 72 }, 0 },
         { "Csus2 after C", { 60, 62, 67, 74 }, 0 },
