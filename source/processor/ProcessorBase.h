@@ -52,8 +52,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     //==============================================================================
-    // Hooks that the suite's other editors call (presets, scope, info lines): this product's
-    // editor calls none of them, and they stay so that every plug-in shares one base.
+    // linkKind is the kind code filed beside the link name in the registry. The other hooks are
+    // for the suite's other editors (presets, scope, info lines): this product's editor calls
+    // none of them, and they stay so that every plug-in shares one base.
     virtual int linkKind() const { return 0; }
     virtual void keySourcePicked (const juce::String&) {}
     virtual juce::StringArray infoLines (bool /*french*/) const { return {}; }
