@@ -36,4 +36,4 @@ juce::String AudioSettingsAutosave::current() const
     return (setup != nullptr ? setup->toString() : juce::String()) + mute;
 }
 
-} // namespace merok
+}   // namespace merok

@@ -14,8 +14,8 @@ namespace merok
     changes on the message thread, where `save` runs; a change that leaves the settings as they
     were written last (the device manager's own announcements at start) writes nothing.
     [message thread] */
-class AudioSettingsAutosave : private juce::ChangeListener,
-                              private juce::Value::Listener
+class AudioSettingsAutosave : private juce::ChangeListener
+    , private juce::Value::Listener
 {
 public:
     AudioSettingsAutosave (juce::AudioDeviceManager& devices, const juce::Value& muteInput, std::function<void()> save);
@@ -33,4 +33,4 @@ private:
     juce::String written;
 };
 
-} // namespace merok
+}   // namespace merok

@@ -20,9 +20,9 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         options.folderName = "~/.config";
-       #endif
+#endif
         appProperties.setStorageParameters (options);
     }
 
@@ -38,11 +38,12 @@ public:
                                                                  appProperties.getUserSettings(), false);
 
         auto& holder = *window->pluginHolder;
-        autosave = std::make_unique<AudioSettingsAutosave> (holder.deviceManager, holder.getMuteInputValue(), [this, &holder]
+        auto save = [this, &holder]
         {
             holder.saveAudioDeviceState();
             appProperties.saveIfNeeded();
-        });
+        };
+        autosave = std::make_unique<AudioSettingsAutosave> (holder.deviceManager, holder.getMuteInputValue(), save);
 
         window->setVisible (true);
     }
@@ -62,26 +63,25 @@ public:
             window->pluginHolder->savePluginState();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-        {
-            juce::Timer::callAfterDelay (100, []
-            {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
-        }
+            juce::Timer::callAfterDelay (100, askAgain);
         else
-        {
             quit();
-        }
     }
 
 private:
+    /** Once the dialogs have closed. */
+    static void askAgain()
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<AudioSettingsAutosave> autosave;
 };
 
-} // namespace merok
+}   // namespace merok
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication() { return new merok::StandaloneApp(); }
