@@ -1,4 +1,5 @@
 #include "ChordTracker.h"
+#include "BinPowers.h"
 #include "ChordFold.h"
 #include "HannWindow.h"
 
@@ -141,10 +142,9 @@ void Tracker::analyse() noexcept
         return;
     }
 
-    const float* const bins = fft->forward();
     const int lastBin = (int) magnitudes.size() - 1;
-    for (int k = 0; k <= lastBin; ++k)
-        magnitudes[(size_t) k] = std::sqrt (bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
+    powersAndLargest (fft->forward(), magnitudes.data(), lastBin + 1);
+    takeSquareRoots (magnitudes.data(), 0, lastBin);
 
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
