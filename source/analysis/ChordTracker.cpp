@@ -100,7 +100,7 @@ void Tracker::prepare (double newSampleRate)
     decimator.prepare (std::max (1, (int) std::lround (sampleRate / 11025.0)));
     decimatedRate = sampleRate / decimator.getFactor();
 
-    fft = std::make_unique<RealFft> (fftOrder);
+    fft = std::make_unique<RealFft> (fftOrder, RealFft::Bins::fastest);
     window = hannWindowInFloat (fftSize);
     ring.assign ((size_t) fftSize, 0.0f);
     magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
