@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace merok::chords
 {
 
@@ -31,6 +35,22 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
     const float threshold = 0.02f * peakMax;
     for (int j = lo; j < hi; ++j)
     {
+       #if defined (__SSE2__)
+        // Four bins at a time while none of them is a peak: most bins are not.
+        if (j + 4 <= hi)
+        {
+            const __m128 a4 = _mm_loadu_ps (magnitudes + j);
+            // The negation of the test below, lane by lane (NaN included).
+            const __m128 peaks = _mm_and_ps (_mm_and_ps (_mm_cmpnlt_ps (a4, _mm_set1_ps (threshold)),
+                                                         _mm_cmpnlt_ps (a4, _mm_loadu_ps (magnitudes + j - 1))),
+                                             _mm_cmpnle_ps (a4, _mm_loadu_ps (magnitudes + j + 1)));
+            if (_mm_movemask_ps (peaks) == 0)
+            {
+                j += 3;
+                continue;
+            }
+        }
+       #endif
         const float a = magnitudes[j];
         if (a < threshold || a < magnitudes[j - 1] || a <= magnitudes[j + 1])
             continue;
