@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace merok::chords
 {
 
@@ -13,6 +17,25 @@ namespace
     constexpr double lowestHz = 55.0, highestHz = 2000.0;
     constexpr int lowestNote = 33, highestNote = 96;   // A1 .. C7, the notes a peak is filed under
     constexpr int highestBassNote = 55;                 // G3, 196 Hz
+
+    /** The largest of n non-negative magnitudes: the same in any order, so four at a time. */
+    float largestOf (const float* x, int n) noexcept
+    {
+        float largest = 0.0f;
+        int k = 0;
+#if defined(__SSE2__)
+        __m128 lanes4 = _mm_setzero_ps();
+        for (; k + 4 <= n; k += 4)
+            lanes4 = _mm_max_ps (lanes4, _mm_loadu_ps (x + k));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, lanes4);
+        for (float lane : lanes)
+            largest = std::max (largest, lane);
+#endif
+        for (; k < n; ++k)
+            largest = std::max (largest, x[k]);
+        return largest;
+    }
 }
 
 ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept
@@ -23,7 +46,7 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
     if (hi <= lo)
         return fold;
 
-    const float peakMax = *std::max_element (magnitudes + lo, magnitudes + hi + 1);
+    const float peakMax = largestOf (magnitudes + lo, hi + 1 - lo);
     if (! (peakMax > 0.0f))
         return fold;
 
@@ -31,6 +54,22 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
     const float threshold = 0.02f * peakMax;
     for (int j = lo; j < hi; ++j)
     {
+#if defined(__SSE2__)
+        // Four bins at a time while none of them is a peak: most bins are not.
+        if (j + 4 <= hi)
+        {
+            const __m128 a4 = _mm_loadu_ps (magnitudes + j);
+            // The negation of the test below, lane by lane (NaN included).
+            const __m128 peaks = _mm_and_ps (_mm_and_ps (_mm_cmpnlt_ps (a4, _mm_set1_ps (threshold)),
+                                                         _mm_cmpnlt_ps (a4, _mm_loadu_ps (magnitudes + j - 1))),
+                                             _mm_cmpnle_ps (a4, _mm_loadu_ps (magnitudes + j + 1)));
+            if (_mm_movemask_ps (peaks) == 0)
+            {
+                j += 3;
+                continue;
+            }
+        }
+#endif
         const float a = magnitudes[j];
         if (a < threshold || a < magnitudes[j - 1] || a <= magnitudes[j + 1])
             continue;

@@ -1,4 +1,5 @@
 #include "ChordTracker.h"
+#include "BinPowers.h"
 #include "ChordFold.h"
 #include "HannWindow.h"
 
@@ -99,7 +100,7 @@ void Tracker::prepare (double newSampleRate)
     decimator.prepare (std::max (1, (int) std::lround (sampleRate / 11025.0)));
     decimatedRate = sampleRate / decimator.getFactor();
 
-    fft = std::make_unique<RealFft> (fftOrder);
+    fft = std::make_unique<RealFft> (fftOrder, RealFft::Bins::fastest);
     window = hannWindowInFloat (fftSize);
     ring.assign ((size_t) fftSize, 0.0f);
     magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
@@ -111,21 +112,25 @@ void Tracker::prepare (double newSampleRate)
 
 void Tracker::analyse() noexcept
 {
-    // The frame, oldest sample first (the ring from writePos on, then from its start), and its
-    // energy in eight sums the compiler keeps in one vector register.
+    // The windowed frame, oldest sample first (the ring from writePos on, then from its start),
+    // read from the ring in one pass that also sums its energy in eight sums the compiler keeps
+    // in one vector register. writePos is a whole number of hops, so both runs are of eights.
     float* const frame = fft->frame();
-    const int older = fftSize - writePos;
-    std::copy (ring.begin() + writePos, ring.end(), frame);
-    std::copy (ring.begin(), ring.begin() + writePos, frame + older);
-
     std::array<float, 8> sums {};
-    for (int n = 0; n < fftSize; n += 8)
-        for (int k = 0; k < 8; ++k)
-        {
-            const float x = frame[n + k];
-            sums[(size_t) k] += x * x;
-            frame[n + k] = window[(size_t) (n + k)] * x;
-        }
+    const auto windowRun = [&] (const float* from, int start, int end)
+    {
+        for (int n = start; n < end; n += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                const float x = from[n - start + k];
+                sums[(size_t) k] += x * x;
+                frame[n + k] = window[(size_t) (n + k)] * x;
+            }
+    };
+    const int older = fftSize - writePos;
+    windowRun (ring.data() + writePos, 0, older);
+    windowRun (ring.data(), older, fftSize);
+
     double energy = 0.0;
     for (auto sum : sums)
         energy += sum;
@@ -137,26 +142,35 @@ void Tracker::analyse() noexcept
         return;
     }
 
-    const float* const bins = fft->forward();
     const int lastBin = (int) magnitudes.size() - 1;
-    for (int k = 0; k <= lastBin; ++k)
-        magnitudes[(size_t) k] = std::sqrt (bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
+    powersAndLargest (fft->forward(), magnitudes.data(), lastBin + 1);
+    takeSquareRoots (magnitudes.data(), 0, lastBin);
 
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
     normaliseSum (fold.bass);
 
-    if (soundsSuspended (fold.chroma, decision.heldChord))
+    const auto likenesses = triadLikenesses (fold.chroma);
+    if (soundsSuspended (fold.chroma, likenesses, decision.heldChord))
     {
         publish (decision.afterSuspension());
         return;
     }
 
-    const auto scores = scoreTriads (fold.chroma, fold.bass);
+    const auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
 
-std::array<float, 24> scoreTriads (const std::array<float, 12>& s, const std::array<float, 12>& bass) noexcept
+std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept
+{
+    std::array<float, 24> likenesses {};
+    for (size_t t = 0; t < 24; ++t)
+        likenesses[t] = likeness (chroma, templates[t]);
+    return likenesses;
+}
+
+std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& s,
+                                   const std::array<float, 12>& bass) noexcept
 {
     std::array<float, 24> scores {};
     for (int t = 0; t < 24; ++t)
@@ -164,7 +178,7 @@ std::array<float, 24> scoreTriads (const std::array<float, 12>& s, const std::ar
         const auto root = (size_t) (t % 12), third = (size_t) thirdOf (t), fifth = (size_t) fifthOf (t);
         const auto otherThird = (size_t) ((t % 12 + (t >= 12 ? 4 : 3)) % 12);
 
-        scores[(size_t) t] = likeness (s, templates[(size_t) t]) - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
+        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
     }
     return scores;
 }
@@ -181,7 +195,7 @@ bool soundsLikeChord (int code, const std::array<float, 12>& s) noexcept
     return tones[1] >= 0.2f * tones[2] && triad / 3.0f >= 2.0f * (all - triad) / 9.0f;
 }
 
-bool soundsSuspended (const std::array<float, 12>& chroma, int held) noexcept
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept
 {
     int root = 0;
     float sus = 0.0f;
@@ -202,8 +216,8 @@ bool soundsSuspended (const std::array<float, 12>& chroma, int held) noexcept
     }
 
     float triad = 0.0f;
-    for (const auto& t : templates)
-        triad = std::max (triad, likeness (chroma, t));
+    for (auto l : likenesses)
+        triad = std::max (triad, l);
     return sus > triad + 0.04f;
 }
 

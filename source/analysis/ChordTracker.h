@@ -89,11 +89,16 @@ private:
     ChordDecision decision;
 };
 
-/** The 24 triad scores of a chroma (unit length) and a bass chroma (summing to 1 or 0), by
-    chord code: the chroma's likeness to the triad's template (its three tones, and weaker the
-    fifth and the major third above each, where their 3rd and 5th harmonics sound), less a tenth
-    of the other third, plus a quarter of the bass on the root and a tenth on the other tones. */
-std::array<float, 24> scoreTriads (const std::array<float, 12>& chroma, const std::array<float, 12>& bass) noexcept;
+/** The likeness of a chroma (unit length) to each triad's template, by chord code: its three
+    tones, and weaker the fifth and the major third above each, where their 3rd and 5th harmonics
+    sound. Worked out once per analysis for the scores and the test for a suspended chord. */
+std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept;
+
+/** The 24 triad scores of a chroma (unit length) with its `likenesses` and a bass chroma
+    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third, plus a
+    quarter of the bass on the root and a tenth on the other tones. */
+std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& chroma,
+                                   const std::array<float, 12>& bass) noexcept;
 
 /** Whether the chroma holds the chord `code` at all: a second of its tones at least a fifth as
     strong as the strongest (a lone tone with its octaves is no chord), and its tones on average
@@ -101,10 +106,10 @@ std::array<float, 24> scoreTriads (const std::array<float, 12>& chroma, const st
 bool soundsLikeChord (int code, const std::array<float, 12>& chroma) noexcept;
 
 /** Whether the chroma (unit length) sounds more like a suspended chord (a root with its fourth
-    and fifth; a sus2 chord is the sus4 chord of its fifth) than like any triad, by 0.04, where
-    that chord holds two tones of the chord `held` (any, when none is held): a suspension of the
-    chord shown, or its tones ringing on under a fourth. Naming a triad there would only flicker
-    until the suspension resolves. */
-bool soundsSuspended (const std::array<float, 12>& chroma, int held) noexcept;
+    and fifth; a sus2 chord is the sus4 chord of its fifth) than like any triad (its
+    `likenesses`), by 0.04, where that chord holds two tones of the chord `held` (any, when none
+    is held): a suspension of the chord shown, or its tones ringing on under a fourth. Naming a
+    triad there would only flicker until the suspension resolves. */
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept;
 
 } // namespace merok::chords

@@ -112,7 +112,7 @@ private:
     float tuningCents = 0.0f;
     int sliceCount = 0;
 
-    RealFft fft { fftOrder };
+    RealFft fft { fftOrder, RealFft::Bins::fastest };
     std::vector<float> window, ring, frame, magnitudes;
     int writePos = 0;
     int hopCount = 0;

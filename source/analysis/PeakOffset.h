@@ -10,11 +10,13 @@ namespace merok
     [any thread] */
 inline float interpolatedPeakOffset (float below, float at, float above) noexcept
 {
-    const auto lBelow = std::log (below + 1e-9f);
-    const auto lAt = std::log (at + 1e-9f);
-    const auto lAbove = std::log (above + 1e-9f);
-    const auto curvature = lBelow - 2.0f * lAt + lAbove;
-    return std::abs (curvature) > 1e-9f ? 0.5f * (lBelow - lAbove) / curvature : 0.0f;
+    // The differences of the logarithms as logarithms of ratios: two logarithms, not three.
+    below += 1e-9f;
+    at += 1e-9f;
+    above += 1e-9f;
+    const auto slope = std::log (below / above);
+    const auto curvature = std::log ((below / at) * (above / at));
+    return std::abs (curvature) > 1e-9f ? 0.5f * slope / curvature : 0.0f;
 }
 
 } // namespace merok

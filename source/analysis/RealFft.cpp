@@ -19,11 +19,12 @@ namespace
 {
     struct Plans
     {
-        fftwf_plan inPlace = nullptr, outOfPlace = nullptr;
+        fftwf_plan inPlace = nullptr, outOfPlace = nullptr, aligned = nullptr;
     };
 
-    /** FFTW's planner is not thread-safe: every plan of the process is made here, under one lock. */
-    Plans sharedPlans (int order)
+    /** FFTW's planner is not thread-safe: every plan of the process is made here, under one lock.
+        The aligned plan of a size is made only once an instance asks for it. */
+    Plans sharedPlans (int order, bool aligned)
     {
         static std::mutex lock;
         static std::array<Plans, 31> plans {};
@@ -41,21 +42,24 @@ namespace
         auto& p = plans[(size_t) order];
         if (p.inPlace == nullptr)
             p = { planRealForwardTransform (order), planRealForwardTransformOutOfPlace (order) };
+        if (aligned && p.aligned == nullptr)
+            p.aligned = planRealForwardTransformAligned (order);
         return p;
     }
 }
 #endif
 
-RealFft::RealFft (int fftOrder) : order (fftOrder)
+RealFft::RealFft (int fftOrder, Bins arithmetic) : order (fftOrder)
 {
     jassert (order >= 1 && order <= 30);
+    juce::ignoreUnused (arithmetic);   // a build without FFTW has only JUCE's arithmetic
     const int n = getSize();
 
    #if JUCE_DSP_USE_STATIC_FFTW
-    const auto plans = sharedPlans (order);
+    const auto plans = sharedPlans (order, arithmetic == Bins::fastest);
     plan = plans.inPlace;
-    outOfPlacePlan = plans.outOfPlace;
-   #endif
+    outOfPlacePlan = arithmetic == Bins::fastest ? plans.aligned : plans.outOfPlace;
+#endif
 
     if (plan == nullptr || outOfPlacePlan == nullptr)
     {
@@ -68,7 +72,7 @@ RealFft::RealFft (int fftOrder) : order (fftOrder)
 
    #if JUCE_DSP_USE_STATIC_FFTW
     storage.assign (OutOfPlaceLayout::storageFloats (n), 0.0f);
-    input = OutOfPlaceLayout::frame (storage.data(), n);
+    input = arithmetic == Bins::fastest ? AlignedLayout::frame (storage.data(), n) : OutOfPlaceLayout::frame (storage.data(), n);
     bins = OutOfPlaceLayout::bins (storage.data());
    #endif
 }

@@ -19,13 +19,24 @@ namespace merok
     JUCE's does; frame() and forward() work on the instance's own arrays, laid out so that FFTW
     runs the same arithmetic without copying the bins through a buffer of its own.
 
+    An instance made with Bins::fastest lays its own arrays out on 64-byte boundaries instead,
+    where FFTW estimates a plan a quarter faster at 2048 points (its vector code reads the frame
+    without copying it through a buffer): the same bins within rounding, not to the last bit.
+
     Threads: construction [never the audio thread: it may plan, under a process-wide lock];
     performRealOnlyForwardTransform [any thread, wait-free; instances may run at the same time];
     frame, forward [the instance's owner, wait-free]. */
 class RealFft
 {
 public:
-    explicit RealFft (int order);
+    /** How forward() computes: as JUCE does, to the last bit, or in FFTW's fastest way. */
+    enum class Bins
+    {
+        asJuce,
+        fastest
+    };
+
+    explicit RealFft (int order, Bins bins = Bins::asJuce);
     ~RealFft();
 
     int getSize() const noexcept { return 1 << order; }
@@ -37,8 +48,9 @@ public:
     /** The frame forward() transforms: getSize() samples for the caller to fill. */
     float* frame() noexcept { return input; }
 
-    /** Transforms frame() into the bins 0..size/2, (re, im) pairs, to the last bit those of
-        performRealOnlyForwardTransform; the frame's samples are not kept. */
+    /** Transforms frame() into the bins 0..size/2, (re, im) pairs: to the last bit those of
+        performRealOnlyForwardTransform unless made with Bins::fastest. The frame's samples are
+        not kept. */
     const float* forward() noexcept;
 
 private:

@@ -59,4 +59,20 @@ inline fftwf_plan planRealForwardTransformOutOfPlace (int order)
                                   reinterpret_cast<fftwf_complex*> (OutOfPlaceLayout::bins (storage.data())), FFTW_ESTIMATE);
 }
 
+/** The layout of RealFft's fastest transform: the frame on a 64-byte boundary as well. */
+struct AlignedLayout
+{
+    static float* frame (float* storage, int n) noexcept { return OutOfPlaceLayout::aligned (OutOfPlaceLayout::bins (storage) + n + 2); }
+};
+
+/** Plans the out-of-place transform of 2^order points for arrays in AlignedLayout: what FFTW
+    estimates fastest, not JUCE's arithmetic. Not thread-safe, as FFTW's planner is not. */
+inline fftwf_plan planRealForwardTransformAligned (int order)
+{
+    const int n = 1 << order;
+    std::vector<float> storage (OutOfPlaceLayout::storageFloats (n));
+    return fftwf_plan_dft_r2c_1d (n, AlignedLayout::frame (storage.data(), n),
+                                  reinterpret_cast<fftwf_complex*> (OutOfPlaceLayout::bins (storage.data())), FFTW_ESTIMATE);
+}
+
 } // namespace merok

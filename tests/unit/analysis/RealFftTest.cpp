@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -66,6 +68,30 @@ TEST (RealFft, givesJuceFftsBinsToTheLastBitWithOrWithoutTheMirroredHalf)
                         << "forward, order " << order << ", instance " << instance << ", run " << run;
                 }
             }
+}
+
+TEST (RealFft, theFastestTransformGivesJuceFftsBinsWithinRoundingAtTheTrackersSizes)
+{
+    for (int order : { 11, 13 })
+    {
+        const auto frame = noiseFrame (order, order);
+        const auto expected = juceTransform (order, frame, true);
+        float largest = 0.0f;
+        for (int k = 0; k < (1 << order) + 2; ++k)
+            largest = std::max (largest, std::abs (expected[(size_t) k]));
+
+        RealFft fft (order, RealFft::Bins::fastest);
+        for (int run = 0; run < 2; ++run)
+        {
+            std::copy (frame.begin(), frame.begin() + (1 << order), fft.frame());
+            const float* bins = fft.forward();
+            float worst = 0.0f;
+            for (int k = 0; k < (1 << order) + 2; ++k)
+                worst = std::max (worst, std::abs (bins[k] - expected[(size_t) k]));
+            EXPECT_LT (worst, 1e-5f * largest) << "order " << order << ", run " << run;
+            EXPECT_GT (largest, 1.0f);
+        }
+    }
 }
 
 TEST (RealFft, instancesMadeAndRunOnSeveralThreadsAtOnceAllGiveTheRightBins)

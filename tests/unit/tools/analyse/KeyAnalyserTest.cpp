@@ -17,6 +17,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -221,6 +222,34 @@ TEST_F (KeyAnalyser, readsEveryFormatFromItsContent)
         const auto analysis = analyseAudio (audio->samples, audio->sampleRate, 4096);
         EXPECT_EQ (analysis.summary.keyCode, 9) << c.name << ": A major expected";
     }
+}
+
+namespace
+{
+    bool ffmpegIsLoaded()
+    {
+        return juce::File ("/proc/self/maps").loadFileAsString().contains ("libavformat.so");
+    }
+}
+
+// FFmpeg's libraries load a hundred others: a run on other files does not pay for them.
+TEST_F (KeyAnalyser, ffmpegIsLoadedOnlyOnceAnMp4FileIsRead)
+{
+    ardix::test::TempFolder temp;
+    const auto wav = temp.folder.getChildFile ("chord.wav");
+    ASSERT_TRUE (writeChord (wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2));
+
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (wav.getFullPathName(), error).has_value()) << error;
+    EXPECT_FALSE (ffmpegIsLoaded());
+
+    const auto m4a = temp.folder.getChildFile ("chord.m4a");
+    ASSERT_EQ (std::system (("ffmpeg -nostdin -v error -i '" + wav.getFullPathName() + "' -c:a aac '" + m4a.getFullPathName() + "'").toRawUTF8()), 0);
+    const auto audio = readAudioFile (m4a.getFullPathName(), error);
+    ASSERT_TRUE (audio.has_value()) << error;
+    EXPECT_NEAR (audio->samples.getNumSamples() / audio->sampleRate, 10.0, 0.1);
+    EXPECT_EQ (analyseAudio (audio->samples, audio->sampleRate, 4096).summary.keyCode, 9);
+    EXPECT_TRUE (ffmpegIsLoaded());
 }
 
 TEST (AudioFileDecoding, piecesOfAnySizeMakeTheWholeFileWithNonFiniteSamplesSilencedAndChannelsMixed)
