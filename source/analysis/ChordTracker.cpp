@@ -177,8 +177,11 @@ std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, cons
     {
         const auto root = (size_t) (t % 12), third = (size_t) thirdOf (t), fifth = (size_t) fifthOf (t);
         const auto otherThird = (size_t) ((t % 12 + (t >= 12 ? 4 : 3)) % 12);
+        // The root's 5th harmonic sounds a major third above it: under a minor chord only the
+        // major third beyond half the root is another third.
+        const float against = t >= 12 ? std::max (0.0f, s[otherThird] - 0.5f * s[root]) : s[otherThird];
 
-        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
+        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * against + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
     }
     return scores;
 }

@@ -95,8 +95,9 @@ private:
 std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept;
 
 /** The 24 triad scores of a chroma (unit length) with its `likenesses` and a bass chroma
-    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third, plus a
-    quarter of the bass on the root and a tenth on the other tones. */
+    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third (for a
+    minor chord, of what the major third has beyond the root's 5th harmonic, taken as half the
+    root), plus a quarter of the bass on the root and a tenth on the other tones. */
 std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& chroma,
                                    const std::array<float, 12>& bass) noexcept;
 
