@@ -52,8 +52,8 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
         return fold;
 
     std::array<float, highestNote + 1> noteMagnitude {};
-    // -28 dB: a Hann window's sidelobes (-31 dB and below) around a loud bass note are no peaks.
-    const float threshold = 0.04f * peakMax;
+    // -34 dB: at -28 dB a piano chord over a loud acoustic bass lost tones and showed no chord.
+    const float threshold = 0.02f * peakMax;
     for (int j = lo; j < hi; ++j)
     {
 #if defined(__SSE2__)
