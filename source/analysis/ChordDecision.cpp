@@ -6,7 +6,7 @@ namespace merok::chords
 namespace
 {
     constexpr float minimumScore = 0.7f;
-    constexpr float clearMargin = 0.15f;
+    constexpr float clearMargin = 0.1f;
     constexpr float changeMargin = 0.08f;
     constexpr float modeMargin = 0.1f;   // over the same root's other mode: below it the third is in doubt
     constexpr int clearConfirmations = 4;

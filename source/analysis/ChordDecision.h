@@ -7,7 +7,7 @@ namespace merok::chords
 {
 
 /** When the named chord changes, after each analysis (one every 256 decimated samples, about
-    23 ms). A chord that beats the held one by a clear margin (0.15) and its own other mode by
+    23 ms). A chord that beats the held one by a clear margin (0.1) and its own other mode by
     0.1 is shown once it has been the best in 4 analyses in a row (about 0.09 s); one that beats
     the held chord by less (0.08 or more), or whose third is in doubt, after 6, and so does the
     held chord's root in the other mode, most often a passing note on the third. Analyses with

@@ -17,6 +17,7 @@ namespace
     constexpr double lowestHz = 55.0, highestHz = 2000.0;
     constexpr int lowestNote = 33, highestNote = 96;   // A1 .. C7, the notes a peak is filed under
     constexpr int highestBassNote = 55;                 // G3, 196 Hz
+    constexpr float loudnessExponent = 0.4f;            // of a peak's magnitude relative to the loudest
 
     /** The largest of n non-negative magnitudes: the same in any order, so four at a time. */
     float largestOf (const float* x, int n) noexcept
@@ -51,6 +52,7 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
         return fold;
 
     std::array<float, highestNote + 1> noteMagnitude {};
+    // -34 dB: at -28 dB a piano chord over a loud acoustic bass lost tones and showed no chord.
     const float threshold = 0.02f * peakMax;
     for (int j = lo; j < hi; ++j)
     {
@@ -90,7 +92,7 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
         if (a <= 0.0f)
             continue;
 
-        const float weight = std::sqrt (a / peakMax);
+        const float weight = std::pow (a / peakMax, loudnessExponent);
         fold.chroma[(size_t) (note % 12)] += weight;
         if (note <= highestBassNote)
             fold.bass[(size_t) (note % 12)] += weight;

@@ -16,8 +16,8 @@ struct ChordFold
 /** Folds the spectral peaks of an unnormalised magnitude spectrum (bins 0..lastBin, `binHz`
     apart) into a chroma and a bass chroma. Only peaks count, each under the note nearest its
     interpolated frequency (none when it lies between two notes), the strongest per note, with
-    the square root of its magnitude relative to the loudest peak: the noise between partials
-    adds nothing, and one loud note does not outweigh the rest of the chord.
+    its magnitude relative to the loudest peak to the power 0.4, from 34 dB below it: the noise
+    between partials adds nothing, and one loud note does not outweigh the rest of the chord.
     [any thread, no allocation] */
 ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept;
 

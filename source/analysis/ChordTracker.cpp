@@ -13,6 +13,9 @@ namespace
 {
     constexpr float silenceDb = -55.0f;
     constexpr double highestCountedHz = 2000.0;
+    // The share of each new fold in the smoothed chroma: the notes of an arpeggio or of a strum
+    // played a hop or two earlier still count, at 0.3 and 0.09 times the newest fold's share.
+    constexpr float newFoldWeight = 0.7f;
 
     void normalise (std::array<float, 12>& v) noexcept
     {
@@ -106,6 +109,8 @@ void Tracker::prepare (double newSampleRate)
     magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
 
     writePos = hopCount = 0;
+    smoothedChroma = {};
+    smoothedBass = {};
     decision.reset();
     chord.exchange (-1);
 }
@@ -149,6 +154,14 @@ void Tracker::analyse() noexcept
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    for (size_t p = 0; p < 12; ++p)
+    {
+        smoothedChroma[p] += newFoldWeight * (fold.chroma[p] - smoothedChroma[p]);
+        smoothedBass[p] += newFoldWeight * (fold.bass[p] - smoothedBass[p]);
+    }
+    fold.chroma = smoothedChroma;
+    fold.bass = smoothedBass;
+    normalise (fold.chroma);
 
     const auto likenesses = triadLikenesses (fold.chroma);
     if (soundsSuspended (fold.chroma, likenesses, decision.heldChord))
@@ -177,8 +190,11 @@ std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, cons
     {
         const auto root = (size_t) (t % 12), third = (size_t) thirdOf (t), fifth = (size_t) fifthOf (t);
         const auto otherThird = (size_t) ((t % 12 + (t >= 12 ? 4 : 3)) % 12);
+        // The root's 5th harmonic sounds a major third above it: under a minor chord only the
+        // major third beyond half the root is another third.
+        const float against = t >= 12 ? std::max (0.0f, s[otherThird] - 0.5f * s[root]) : s[otherThird];
 
-        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * s[otherThird] + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
+        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * against + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
     }
     return scores;
 }

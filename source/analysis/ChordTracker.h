@@ -17,11 +17,11 @@ namespace merok::chords
 
     The input is low-pass filtered and decimated to about 11 kHz. Every 256 decimated samples
     (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
-    folded into a chroma and a bass chroma, and the 24 triads are scored against templates that
-    hold their tones' overtones, with the bass as the root's evidence. A clear change is
-    published after four analyses, a doubtful one after six (ChordDecision); a suspended chord
-    over the chord shown keeps it; silence, noise and lone tones clear the chord. A change
-    shows about 0.22 s after it is played (`typicalDelayHops`).
+    folded into a chroma and a bass chroma, smoothed over the last few analyses, and the 24
+    triads are scored against templates that hold their tones' overtones, with the bass as the
+    root's evidence. A clear change is published after four analyses, a doubtful one after six
+    (ChordDecision); a suspended chord over the chord shown keeps it; silence, noise and lone
+    tones clear the chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */
@@ -86,6 +86,8 @@ private:
     std::vector<float> magnitudes;   // of the bins the fold reads
     int writePos = 0;
     int hopCount = 0;
+    std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
+    std::array<float, 12> smoothedBass {};
     ChordDecision decision;
 };
 
@@ -95,8 +97,9 @@ private:
 std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept;
 
 /** The 24 triad scores of a chroma (unit length) with its `likenesses` and a bass chroma
-    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third, plus a
-    quarter of the bass on the root and a tenth on the other tones. */
+    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third (for a
+    minor chord, of what the major third has beyond the root's 5th harmonic, taken as half the
+    root), plus a quarter of the bass on the root and a tenth on the other tones. */
 std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& chroma,
                                    const std::array<float, 12>& bass) noexcept;
 

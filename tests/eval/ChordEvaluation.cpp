@@ -5,8 +5,8 @@
 //
 //     build/tests/eval/ardix_chord_evaluation [folder] [songs] [-v]   (default /tmp/chordset, 24)
 //
-// -v prints each song's figures; CE_SONG=N runs song N alone and prints its chords against the
-// ones shown.
+// -v prints each song's figures and its changes shown late (after 0.5 s) or never; CE_SONG=N
+// runs song N alone and prints its chords against the ones shown.
 
 #include "ChordFigures.h"
 #include "analysis/ChordNames.h"
@@ -15,7 +15,38 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+
+namespace
+{
+/** The changes of a song shown later than half a second or never, with what the box
+        showed most while the chord sounded. `delays` are those of its scored changes. */
+void printLateChanges (const ardix::test::ChordSong& song, const ardix::test::ChordReadings& shown, const std::vector<double>& delays)
+{
+    const auto name = [] (int code)
+    { return code >= 0 ? merok::chords::chordName (code, false) : juce::String ("-"); };
+    size_t scored = 0;
+    for (size_t k = 1; k < song.chords.size(); ++k)
+    {
+        const auto& span = song.chords[k];
+        if (span.code < 0)
+            continue;
+        const double delay = delays[scored++];
+        if (delay <= 0.5)
+            continue;
+
+        std::array<int, 25> readings {};   // by code + 1
+        for (size_t i = 0; i < shown.codes.size(); ++i)
+            if (shown.timeOf (i) >= span.start && shown.timeOf (i) < span.end)
+                ++readings[(size_t) (shown.codes[i] + 1)];
+        const auto most = (int) (std::max_element (readings.begin(), readings.end()) - readings.begin()) - 1;
+        std::printf ("    late: %s at %.2f s for %.2f s, shown after %.2f s, mostly %s\n", name (span.code).toRawUTF8(), span.start,
+                     span.end - span.start, delay, name (most).toRawUTF8());
+    }
+}
+}
 
 int main (int argc, char* argv[])
 {
@@ -48,6 +79,7 @@ int main (int argc, char* argv[])
             one.addSong (song, shown);
             std::printf ("%-32s heard %5.1f %%, median delay %.2f s, changes %.2f\n", song.name.toRawUTF8(),
                          100.0 * one.heardShare(), one.delayPercentile (0.5), one.changesPerTrueChange());
+            printLateChanges (song, shown, one.changeDelays);
         }
         if (const char* which = std::getenv ("CE_SONG"); which != nullptr && song.name.startsWith (juce::String (which) + "-"))
         {
