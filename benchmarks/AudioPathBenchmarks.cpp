@@ -114,7 +114,7 @@ static void keyDecision (benchmark::State& state)
         for (size_t i = 0; i < 12; ++i)
             chroma[i] = 1.0f + (float) ((i * 7 + (size_t) step / 50) % 12);
         for (int frame = 0; frame < 4; ++frame)
-            decision.addFrame (chroma, hop);
+            decision.addFrame (chroma, chroma, hop);
         key = decision.decide (chroma, 1.0f, key, 4.0f * hop);
         benchmark::DoNotOptimize (key);
         ++step;

@@ -109,8 +109,7 @@ void Tracker::prepare (double newSampleRate)
     magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
 
     writePos = hopCount = 0;
-    smoothedChroma = {};
-    smoothedBass = {};
+    smoothedIsEmpty = true;
     decision.reset();
     chord.exchange (-1);
 }
@@ -143,6 +142,7 @@ void Tracker::analyse() noexcept
     const double levelDb = 10.0 * std::log10 (energy / fftSize + 1e-20);
     if (levelDb < silenceDb)
     {
+        smoothedIsEmpty = true;   // a chord before a pause does not colour the first one after it
         publish (decision.afterNoChord());
         return;
     }
@@ -154,10 +154,12 @@ void Tracker::analyse() noexcept
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    const float foldWeight = smoothedIsEmpty ? 1.0f : newFoldWeight;
+    smoothedIsEmpty = false;
     for (size_t p = 0; p < 12; ++p)
     {
-        smoothedChroma[p] += newFoldWeight * (fold.chroma[p] - smoothedChroma[p]);
-        smoothedBass[p] += newFoldWeight * (fold.bass[p] - smoothedBass[p]);
+        smoothedChroma[p] += foldWeight * (fold.chroma[p] - smoothedChroma[p]);
+        smoothedBass[p] += foldWeight * (fold.bass[p] - smoothedBass[p]);   // shares; a hop without bass fades them
     }
     fold.chroma = smoothedChroma;
     fold.bass = smoothedBass;

@@ -88,6 +88,7 @@ private:
     int hopCount = 0;
     std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
     std::array<float, 12> smoothedBass {};
+    bool smoothedIsEmpty = true;   // since the start or the last silence
     ChordDecision decision;
 };
 

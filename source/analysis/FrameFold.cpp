@@ -129,8 +129,10 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
     }
 
     for (int i = 0; i < numPeaks; ++i)
-        if (! isOffPitchClassHarmonic (peaks.data(), i))
-            fold.chroma[(size_t) peaks[(size_t) i].pitchClass] += peaks[(size_t) i].weight;
+    {
+        auto& profile = isOffPitchClassHarmonic (peaks.data(), i) ? fold.harmonics : fold.chroma;
+        profile[(size_t) peaks[(size_t) i].pitchClass] += peaks[(size_t) i].weight;
+    }
 
     return fold;
 }

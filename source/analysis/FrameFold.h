@@ -13,6 +13,7 @@ constexpr int keyFrameSize = 8192;
 struct FrameFold
 {
     std::array<float, 12> chroma {};
+    std::array<float, 12> harmonics {};   // peaks taken for a lower note's 3rd, 5th or 6th harmonic
     double tuningRe = 0.0;
     double tuningIm = 0.0;
 

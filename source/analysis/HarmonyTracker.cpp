@@ -233,7 +233,7 @@ void HarmonyTracker::analyseFrame()
     slowPeakWeight = slowCoef * slowPeakWeight + (1.0f - slowCoef) * fold.peakWeight;
     slowTonalWeight = slowCoef * slowTonalWeight + (1.0f - slowCoef) * fold.tonalWeight;
 
-    decision.addFrame (fold.chroma, hop);
+    decision.addFrame (fold.chroma, fold.harmonics, hop);
 
     if (++sliceCount % 4 == 0)
         key = decision.decide (slowChroma, tonalShare(), key, 4.0f * hop);

@@ -13,9 +13,17 @@ namespace
     constexpr float leadAllowance = 0.25f;    // correlation a challenger must exceed the shown key by
     constexpr float leadToSwitch = 1.5f;      // correlation x seconds beyond the allowance
     constexpr float settlingLength = 10.0f;
+    constexpr float harmonicWeight = 0.5f;   // of a peak taken for a harmonic, in the count
+    constexpr float countHold = 6.0f;        // seconds the count must name another key for
+    constexpr float relativeMajorMargin = 0.25f;
+    constexpr float parallelMajorMargin = 0.2f;
+
+    int relativeMajorOf (int minorKeyCode) noexcept { return (minorKeyCode - 12 + 3) % 12; }
+    int parallelMajorOf (int minorKeyCode) noexcept { return minorKeyCode - 12; }
 }
 
-void KeyDecision::addFrame (const std::array<float, 12>& frameChroma, float hopSeconds) noexcept
+void KeyDecision::addFrame (const std::array<float, 12>& frameChroma, const std::array<float, 12>& frameHarmonics,
+                            float hopSeconds) noexcept
 {
     recentCoef = std::exp (-hopSeconds / recentSeconds);
     framesPerRecent = recentSeconds / hopSeconds;
@@ -25,6 +33,7 @@ void KeyDecision::addFrame (const std::array<float, 12>& frameChroma, float hopS
     {
         recentChroma[i] = recentCoef * recentChroma[i] + (1.0f - recentCoef) * frameChroma[i];
         sinceChange[i] += (frameChroma[i] - sinceChange[i]) / framesSinceChange;
+        countSinceChange[i] += (frameChroma[i] + harmonicWeight * frameHarmonics[i] - countSinceChange[i]) / framesSinceChange;
     }
 }
 
@@ -42,28 +51,30 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
 
     if (shown < 0 || openingSeconds < openingLength)
     {
-        shown = bestKey (smoothed);
+        shown = held = bestKey (smoothed);
     }
     else if (settlingSeconds > 0.0f)
     {
         settlingSeconds -= elapsedSeconds;
-        shown = bestKey (keyScores (sinceChange));
+        shown = held = bestKey (keyScores (sinceChange));
     }
     else
     {
         const auto recent = keyScores (recentChroma);
-        int challenger = shown;
+        int challenger = held;
 
         for (size_t k = 0; k < lead.size(); ++k)
         {
-            lead[k] = (int) k == shown ? 0.0f
-                                       : std::max (0.0f, lead[k] + (recent[k] - recent[(size_t) shown] - leadAllowance) * elapsedSeconds);
+            lead[k] = (int) k == held ? 0.0f
+                                      : std::max (0.0f, lead[k] + (recent[k] - recent[(size_t) held] - leadAllowance) * elapsedSeconds);
             if (lead[k] > lead[(size_t) challenger])
                 challenger = (int) k;
         }
 
         if (lead[(size_t) challenger] > leadToSwitch)
             switchTo (challenger);
+        else
+            followTheCount (elapsedSeconds);
     }
 
     return { shown % 12, shown >= 12, confidenceOf (smoothed[(size_t) shown]) };
@@ -71,11 +82,40 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
 
 void KeyDecision::switchTo (int keyCode) noexcept
 {
-    shown = keyCode;
+    shown = held = keyCode;
     lead.fill (0.0f);
     settlingSeconds = settlingLength;
-    sinceChange = recentChroma;
+    sinceChange = countSinceChange = recentChroma;
     framesSinceChange = framesPerRecent;
+    countedKey = -1;
+}
+
+void KeyDecision::followTheCount (float elapsedSeconds) noexcept
+{
+    const auto scores = countedKeyScores (countSinceChange);
+    const int best = bestKey (scores);
+
+    // A minor piece's bright sixth and raised seventh, and a held major chord, pull a long count
+    // towards the relative or the parallel major: leaving a minor key for them takes a margin.
+    float margin = 0.0f;
+    if (shown >= 12 && best == relativeMajorOf (shown))
+        margin = relativeMajorMargin;
+    else if (shown >= 12 && best == parallelMajorOf (shown))
+        margin = parallelMajorMargin;
+
+    if (best == shown || scores[(size_t) best] - scores[(size_t) shown] <= margin)
+    {
+        countedKey = -1;
+        return;
+    }
+
+    countedSeconds = best == countedKey ? countedSeconds + elapsedSeconds : elapsedSeconds;
+    countedKey = best;
+    if (countedSeconds >= countHold)
+    {
+        shown = best;
+        countedKey = -1;
+    }
 }
 
 } // namespace merok

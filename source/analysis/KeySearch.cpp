@@ -11,42 +11,67 @@ const std::array<float, 12> majorProfile { 2.8675f, -1.2525f, -0.0025f, -1.1525f
 const std::array<float, 12> minorProfile { 2.6208333f, -1.0291667f, -0.1891667f, 1.6708333f, -1.1091667f, -0.1791667f,
                                            -1.1691667f, 1.0408333f, 0.2708333f, -1.0191667f, -0.3691667f, -0.5391667f };
 
-// Sums of squares of the centred profiles, so that each score is a Pearson correlation.
-constexpr float majorSumOfSquares = 19.146223f;
-constexpr float minorSumOfSquares = 16.007092f;
+const std::array<float, 12> countedMajorProfile { 0.61943f, -0.28885f, 0.05148f, -0.27734f, 0.20371f, 0.08988f,
+                                                  -0.23677f, 0.44101f, -0.26483f, 0.01419f, -0.27821f, -0.07372f };
+const std::array<float, 12> countedMinorProfile { 0.62589f, -0.29533f, 0.01976f, 0.29879f, -0.27811f, 0.01893f,
+                                                  -0.30062f, 0.41030f, -0.00998f, -0.26021f, -0.09428f, -0.13514f };
+
+namespace
+{
+    float sumOfSquares (const std::array<float, 12>& profile) noexcept
+    {
+        float sum = 0.0f;
+        for (auto v : profile)
+            sum += v * v;
+        return sum;
+    }
+
+    /** Pearson correlations of the chroma with every rotation of two centred profiles. */
+    KeyScores correlations (const std::array<float, 12>& chroma, const std::array<float, 12>& majorShape,
+                            const std::array<float, 12>& minorShape) noexcept
+    {
+        const float majorNorm = sumOfSquares (majorShape), minorNorm = sumOfSquares (minorShape);
+        float total = 0.0f;
+        for (auto v : chroma)
+            total += v;
+
+        const float mean = total / 12.0f;
+        KeyScores scores {};
+
+        for (int tonic = 0; tonic < 12; ++tonic)
+        {
+            std::array<float, 12> centred {};
+            float sumSquares = 0.0f;
+
+            for (int i = 0; i < 12; ++i)
+            {
+                centred[(size_t) i] = chroma[(size_t) ((i + tonic) % 12)] - mean;
+                sumSquares += centred[(size_t) i] * centred[(size_t) i];
+            }
+
+            float majorDot = 0.0f, minorDot = 0.0f;
+            for (size_t i = 0; i < 12; ++i)
+            {
+                majorDot += majorShape[i] * centred[i];
+                minorDot += minorShape[i] * centred[i];
+            }
+
+            scores[(size_t) tonic] = majorDot / std::sqrt (sumSquares * majorNorm + 1e-12f);
+            scores[(size_t) tonic + 12] = minorDot / std::sqrt (sumSquares * minorNorm + 1e-12f);
+        }
+
+        return scores;
+    }
+}
 
 KeyScores keyScores (const std::array<float, 12>& chroma) noexcept
 {
-    float total = 0.0f;
-    for (auto v : chroma)
-        total += v;
+    return correlations (chroma, majorProfile, minorProfile);
+}
 
-    const float mean = total / 12.0f;
-    KeyScores scores {};
-
-    for (int tonic = 0; tonic < 12; ++tonic)
-    {
-        std::array<float, 12> centred {};
-        float sumSquares = 0.0f;
-
-        for (int i = 0; i < 12; ++i)
-        {
-            centred[(size_t) i] = chroma[(size_t) ((i + tonic) % 12)] - mean;
-            sumSquares += centred[(size_t) i] * centred[(size_t) i];
-        }
-
-        float majorDot = 0.0f, minorDot = 0.0f;
-        for (size_t i = 0; i < 12; ++i)
-        {
-            majorDot += majorProfile[i] * centred[i];
-            minorDot += minorProfile[i] * centred[i];
-        }
-
-        scores[(size_t) tonic] = majorDot / std::sqrt (sumSquares * majorSumOfSquares + 1e-12f);
-        scores[(size_t) tonic + 12] = minorDot / std::sqrt (sumSquares * minorSumOfSquares + 1e-12f);
-    }
-
-    return scores;
+KeyScores countedKeyScores (const std::array<float, 12>& chroma) noexcept
+{
+    return correlations (chroma, countedMajorProfile, countedMinorProfile);
 }
 
 int bestKey (const KeyScores& scores) noexcept

@@ -16,10 +16,20 @@ struct KeyEstimate
     float confidence = 0.0f;
 };
 
+/** The mean of the probe-tone profiles and of the shares of each scale degree counted in a
+    corpus of written music, each centred and scaled to unit length. Listeners' ratings overrate
+    the tonic triad's third against the other degrees; counted notes do not, and tell a minor
+    piece with a bright sixth from its relative or parallel major better. */
+extern const std::array<float, 12> countedMajorProfile;
+extern const std::array<float, 12> countedMinorProfile;
+
 /** The correlation of a pitch-class profile with each of the 24 rotated key profiles, by key
     code (0..11 major, 12..23 minor on tonic code - 12). */
 using KeyScores = std::array<float, 24>;
 KeyScores keyScores (const std::array<float, 12>& chroma) noexcept;
+
+/** The same with the counted profiles. */
+KeyScores countedKeyScores (const std::array<float, 12>& chroma) noexcept;
 
 /** The key code with the highest score; ties keep the earlier trial (C major, C minor, C# major, ...). */
 int bestKey (const KeyScores& scores) noexcept;

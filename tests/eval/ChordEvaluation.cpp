@@ -22,7 +22,7 @@
 namespace
 {
 /** The changes of a song shown later than half a second or never, with what the box
-        showed most while the chord sounded. `delays` are those of its scored changes. */
+    showed most while the chord sounded. `delays` are those of its scored changes. */
 void printLateChanges (const ardix::test::ChordSong& song, const ardix::test::ChordReadings& shown, const std::vector<double>& delays)
 {
     const auto name = [] (int code)

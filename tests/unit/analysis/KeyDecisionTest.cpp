@@ -58,7 +58,7 @@ namespace
         {
             for (size_t i = 0; i < 12; ++i)
                 smoothed[i] = coef * smoothed[i] + (1.0f - coef) * frameChroma[i];
-            decision.addFrame (frameChroma, hop);
+            decision.addFrame (frameChroma, {}, hop);
             if (frame % 4 == 0)
                 key = decision.decide (smoothed, 1.0f, key, 4.0f * hop);
         }
@@ -85,6 +85,22 @@ TEST (KeyDecision, aFinalChordDoesNotMoveTheKeyButAnotherKeyTakesOver)
         ASSERT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (0), 30.0), 0) << c.name;
         EXPECT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (c.then), c.seconds), c.shownAtEnd) << "C major, then " << c.name;
     }
+}
+
+TEST (KeyDecision, theWholeCountSettlesTheModeAndANewKeyStillTakesOver)
+{
+    // A riff of open fifths on C and G with F, F#, Ab and Bb in passing and no third at all:
+    // the listeners' profiles lean C major, the counted ones C minor, as every musician would.
+    const std::array<float, 12> riff { 3, 0, 1, 0, 0, 1, 1, 3, 1, 0, 1, 0 };
+    ASSERT_EQ (merok::bestKey (merok::keyScores (riff)), 0);
+    ASSERT_EQ (merok::bestKey (merok::countedKeyScores (riff)), 12);
+
+    merok::KeyDecision decision;
+    std::array<float, 12> smoothed {};
+    merok::KeyEstimate key;
+    EXPECT_EQ (feedFrames (decision, smoothed, key, riff, 5.0), 0) << "the opening's key holds while the count is young";
+    EXPECT_EQ (feedFrames (decision, smoothed, key, riff, 25.0), 12) << "the count names C minor";
+    EXPECT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (7), 30.0), 7) << "then G major takes over";
 }
 
 TEST (KeyDecision, soundWhosePeaksDoNotStandClearShowsNoKeyWhateverItsChroma)
