@@ -17,6 +17,10 @@ namespace
     constexpr float countHold = 6.0f;        // seconds the count must name another key for
     constexpr float relativeMajorMargin = 0.25f;
     constexpr float parallelMajorMargin = 0.2f;
+    // A tonic's 5th harmonic sounds its major third; where it is not found as a harmonic (its
+    // fundamental below the fold, a distorted or a bass tone) it counts as a played note and
+    // leans every piece towards the major. Minor keys get this back in the count.
+    constexpr float minorLean = 0.04f;
 
     int relativeMajorOf (int minorKeyCode) noexcept { return (minorKeyCode - 12 + 3) % 12; }
     int parallelMajorOf (int minorKeyCode) noexcept { return minorKeyCode - 12; }
@@ -92,7 +96,9 @@ void KeyDecision::switchTo (int keyCode) noexcept
 
 void KeyDecision::followTheCount (float elapsedSeconds) noexcept
 {
-    const auto scores = countedKeyScores (countSinceChange);
+    auto scores = countedKeyScores (countSinceChange);
+    for (size_t k = 12; k < scores.size(); ++k)
+        scores[k] += minorLean;
     const int best = bestKey (scores);
 
     // A minor piece's bright sixth and raised seventh, and a held major chord, pull a long count
