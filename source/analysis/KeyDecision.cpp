@@ -10,7 +10,9 @@ namespace
 {
     constexpr float recentSeconds = 4.0f;
     constexpr float openingLength = 2.0f;
-    constexpr float leadAllowance = 0.35f;    // correlation a challenger must exceed the shown key by
+    constexpr float leadAllowance = 0.35f;     // correlation a challenger must exceed the shown key by
+    constexpr float farLeadAllowance = 0.2f;   // the same for a key three or more fifths away
+    constexpr int farFifths = 3;
     constexpr float leadToSwitch = 1.5f;      // correlation x seconds beyond the allowance
     constexpr float closeLeadAllowance = 0.1f;   // the same for a close key (a fifth away, the relative)
     constexpr float closeLeadToSwitch = 4.0f;
@@ -33,15 +35,26 @@ namespace
     int relativeMajorOf (int minorKeyCode) noexcept { return (minorKeyCode - 12 + 3) % 12; }
     int parallelMajorOf (int minorKeyCode) noexcept { return minorKeyCode - 12; }
 
+    /** A key's place on the circle of fifths (a minor key at its relative major's): C 0, G 1, ... */
+    int fifthsOf (int keyCode) noexcept { return ((keyCode < 12 ? keyCode : keyCode - 12 + 3) * 7) % 12; }
+
+    int fifthsBetween (int a, int b) noexcept
+    {
+        const int d = std::abs (fifthsOf (a) - fifthsOf (b));
+        return std::min (d, 12 - d);
+    }
+
     /** Adds each key's lead over the held one beyond the allowance, a lead never below 0;
         returns the key with the largest. */
-    int updateLeads (KeyScores& leads, const KeyScores& scores, int held, float allowance, float elapsedSeconds) noexcept
+    using Allowance = float (*) (int keyCode, int held);
+
+    int updateLeads (KeyScores& leads, const KeyScores& scores, int held, Allowance allowance, float elapsedSeconds) noexcept
     {
         int leader = held;
         for (size_t k = 0; k < leads.size(); ++k)
         {
             leads[k] = (int) k == held ? 0.0f
-                                       : std::max (0.0f, leads[k] + (scores[k] - scores[(size_t) held] - allowance) * elapsedSeconds);
+                                       : std::max (0.0f, leads[k] + (scores[k] - scores[(size_t) held] - allowance ((int) k, held)) * elapsedSeconds);
             if (leads[k] > leads[(size_t) leader])
                 leader = (int) k;
         }
@@ -153,8 +166,16 @@ void KeyDecision::chooseShownKey (const KeyScores& smoothed, float elapsedSecond
     }
 
     const auto recentScores = keyScores (recent.all);
-    const int challenger = updateLeads (lead, recentScores, held, leadAllowance, elapsedSeconds);
-    const int closeChallenger = updateLeads (closeLead, recentScores, held, closeLeadAllowance, elapsedSeconds);
+    // A key three fifths away or more differs from the held one in three notes or more: its
+    // lead is rarely a passage leaning elsewhere, and a modulation there is followed sooner.
+    const int challenger = updateLeads (
+        lead, recentScores, held, [] (int k, int from)
+        { return fifthsBetween (k, from) >= farFifths ? farLeadAllowance : leadAllowance; },
+        elapsedSeconds);
+    const int closeChallenger = updateLeads (
+        closeLead, recentScores, held, [] (int, int)
+        { return closeLeadAllowance; },
+        elapsedSeconds);
 
     if (lead[(size_t) challenger] > leadToSwitch)
         switchTo (challenger, recent.asCountOf (framesPerRecent));   // the new key's count starts from the last few seconds

@@ -18,10 +18,10 @@ namespace merok
     - the opening: for the first 2 s of music the best key of the smoothed chroma is shown
       (music mostly opens on its tonic);
     - then it holds: another key takes over only once it has out-scored the shown one on the
-      last few seconds (a 4 s chroma) by more than 0.35 for long enough, its lead beyond that
-      summed over time reaching 1.5 (a clear new key after 2 to 3 s of lead), or by more than
-      0.1 until that reaches 4 (a close key, a fifth away or the relative, which rarely leads by
-      more: 20 to 30 s of it). A chord or a passage that leans elsewhere for a few seconds, or a
+      last few seconds (a 4 s chroma) by more than 0.35 (0.2 for a key three fifths away or
+      more) for long enough, its lead beyond that summed over time reaching 1.5 (a clear new key
+      after 2 to 3 s of lead), or by more than 0.1 until that reaches 4 (a close key, a fifth
+      away or the relative, which rarely leads by more: 20 to 30 s of it). A chord or a passage that leans elsewhere for a few seconds, or a
       final chord on V or on the relative, does not get there;
     - after a change the key follows the best of what came since (seeded with the last 4 s)
       for 10 s, so that the new piece settles on its own key rather than on its first chord's;
