@@ -106,6 +106,8 @@ static void keyDecision (benchmark::State& state)
     merok::KeyDecision decision;
     merok::KeyEstimate key;
     std::array<float, 12> chroma {};
+    merok::FrameFold fold;
+    fold.peakWeight = fold.tonalWeight = 1.0f;
     constexpr float hop = merok::HarmonyTracker::hopSize / (float) rate;
     int step = 0;
 
@@ -113,8 +115,9 @@ static void keyDecision (benchmark::State& state)
     {
         for (size_t i = 0; i < 12; ++i)
             chroma[i] = 1.0f + (float) ((i * 7 + (size_t) step / 50) % 12);
+        fold.chroma = fold.harmonics = fold.bass = chroma;
         for (int frame = 0; frame < 4; ++frame)
-            decision.addFrame (chroma, chroma, hop);
+            decision.addFrame (fold, hop);
         key = decision.decide (chroma, 1.0f, key, 4.0f * hop);
         benchmark::DoNotOptimize (key);
         ++step;

@@ -130,7 +130,9 @@ FrameFold foldSpectrum (const float* magnitudes, float peakMax, double sampleRat
 
     for (int i = 0; i < numPeaks; ++i)
     {
-        auto& profile = isOffPitchClassHarmonic (peaks.data(), i) ? fold.harmonics : fold.chroma;
+        auto& profile = peaks[(size_t) i].frequency < bassCeilingHz ? fold.bass
+            : isOffPitchClassHarmonic (peaks.data(), i)             ? fold.harmonics
+                                                                    : fold.chroma;
         profile[(size_t) peaks[(size_t) i].pitchClass] += peaks[(size_t) i].weight;
     }
 

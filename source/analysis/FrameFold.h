@@ -8,12 +8,17 @@ namespace merok
 /** The key frames' length, and so their FFT size: the fold reads bins of that spacing. */
 constexpr int keyFrameSize = 8192;
 
-/** What one analysis frame contributes: a pitch-class profile, a tuning phasor, and how tonal
-    its peaks are. */
+/** Peaks below this frequency (middle C) are the bass: the notes a piece rests on, its tonic and
+    fifth far more often than its other degrees, which the upper notes' profile cannot tell. */
+constexpr float bassCeilingHz = 260.0f;
+
+/** What one analysis frame contributes: the pitch-class profiles of the upper notes and of the
+    bass, a tuning phasor, and how tonal its peaks are. */
 struct FrameFold
 {
-    std::array<float, 12> chroma {};
-    std::array<float, 12> harmonics {};   // peaks taken for a lower note's 3rd, 5th or 6th harmonic
+    std::array<float, 12> chroma {};      // the upper notes, from bassCeilingHz up
+    std::array<float, 12> harmonics {};   // upper peaks taken for a lower note's 3rd, 5th or 6th harmonic
+    std::array<float, 12> bass {};        // every peak below bassCeilingHz
     double tuningRe = 0.0;
     double tuningIm = 0.0;
 

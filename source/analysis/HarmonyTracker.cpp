@@ -229,11 +229,11 @@ void HarmonyTracker::analyseFrame()
         tuningCents = (float) (std::atan2 (tuningIm, tuningRe) / juce::MathConstants<double>::twoPi * 100.0);
 
     for (size_t i = 0; i < 12; ++i)
-        slowChroma[i] = slowCoef * slowChroma[i] + (1.0f - slowCoef) * fold.chroma[i];
+        slowChroma[i] = slowCoef * slowChroma[i] + (1.0f - slowCoef) * (fold.chroma[i] + fold.bass[i]);
     slowPeakWeight = slowCoef * slowPeakWeight + (1.0f - slowCoef) * fold.peakWeight;
     slowTonalWeight = slowCoef * slowTonalWeight + (1.0f - slowCoef) * fold.tonalWeight;
 
-    decision.addFrame (fold.chroma, fold.harmonics, hop);
+    decision.addFrame (fold, hop);
 
     if (++sliceCount % 4 == 0)
         key = decision.decide (slowChroma, tonalShare(), key, 4.0f * hop);

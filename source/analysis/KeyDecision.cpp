@@ -10,35 +10,119 @@ namespace
 {
     constexpr float recentSeconds = 4.0f;
     constexpr float openingLength = 2.0f;
-    constexpr float leadAllowance = 0.25f;    // correlation a challenger must exceed the shown key by
+    constexpr float leadAllowance = 0.35f;     // correlation a challenger must exceed the shown key by
+    constexpr float farLeadAllowance = 0.2f;   // the same for a key three or more fifths away
+    constexpr int farFifths = 3;
     constexpr float leadToSwitch = 1.5f;      // correlation x seconds beyond the allowance
+    constexpr float closeLeadAllowance = 0.1f;   // the same for a close key (a fifth away, the relative)
+    constexpr float closeLeadToSwitch = 4.0f;
     constexpr float settlingLength = 10.0f;
     constexpr float harmonicWeight = 0.5f;   // of a peak taken for a harmonic, in the count
-    constexpr float countHold = 6.0f;        // seconds the count must name another key for
-    constexpr float relativeMajorMargin = 0.25f;
+    constexpr float fittedWeight = 1.0f;     // of the fitted profiles' scores, beside the counted ones'
+    constexpr float countHold = 10.0f;       // seconds the count must name another key for
+    constexpr float relativeMajorMargin = 0.5f;
     constexpr float parallelMajorMargin = 0.2f;
     // A tonic's 5th harmonic sounds its major third; where it is not found as a harmonic (its
     // fundamental below the fold, a distorted or a bass tone) it counts as a played note and
-    // leans every piece towards the major. Minor keys get this back in the count.
-    constexpr float minorLean = 0.04f;
+    // leans every piece towards the major. Minor keys get this back in the counted profiles'
+    // scores. The fitted profiles lean the other way: their minor tonic stands out more.
+    constexpr float countedMinorLean = 0.04f;
+    constexpr float fittedMinorLean = -0.05f;
+    constexpr float shortestPause = 1.0f;   // seconds without a note
+    constexpr float rehearingLength = 8.0f;
+    constexpr float pauseKeyHold = 1.0f;
 
     int relativeMajorOf (int minorKeyCode) noexcept { return (minorKeyCode - 12 + 3) % 12; }
     int parallelMajorOf (int minorKeyCode) noexcept { return minorKeyCode - 12; }
+
+    /** A key's place on the circle of fifths (a minor key at its relative major's): C 0, G 1, ... */
+    int fifthsOf (int keyCode) noexcept { return ((keyCode < 12 ? keyCode : keyCode - 12 + 3) * 7) % 12; }
+
+    int fifthsBetween (int a, int b) noexcept
+    {
+        const int d = std::abs (fifthsOf (a) - fifthsOf (b));
+        return std::min (d, 12 - d);
+    }
+
+    /** Adds each key's lead over the held one beyond the allowance, a lead never below 0;
+        returns the key with the largest. */
+    using Allowance = float (*) (int keyCode, int held);
+
+    int updateLeads (KeyScores& leads, const KeyScores& scores, int held, Allowance allowance, float elapsedSeconds) noexcept
+    {
+        int leader = held;
+        for (size_t k = 0; k < leads.size(); ++k)
+        {
+            leads[k] = (int) k == held ? 0.0f
+                                       : std::max (0.0f, leads[k] + (scores[k] - scores[(size_t) held] - allowance ((int) k, held)) * elapsedSeconds);
+            if (leads[k] > leads[(size_t) leader])
+                leader = (int) k;
+        }
+        return leader;
+    }
+
+    std::array<float, 12> sum (const std::array<float, 12>& a, const std::array<float, 12>& b) noexcept
+    {
+        std::array<float, 12> s;
+        for (size_t i = 0; i < 12; ++i)
+            s[i] = a[i] + b[i];
+        return s;
+    }
 }
 
-void KeyDecision::addFrame (const std::array<float, 12>& frameChroma, const std::array<float, 12>& frameHarmonics,
-                            float hopSeconds) noexcept
+void KeyDecision::Notes::add (const FrameFold& fold) noexcept
+{
+    frames += 1.0f;
+    for (size_t i = 0; i < 12; ++i)
+    {
+        all[i] += fold.chroma[i] + fold.bass[i];
+        upper[i] += fold.chroma[i] + harmonicWeight * fold.harmonics[i];
+        bass[i] += fold.bass[i];
+    }
+}
+
+KeyDecision::Notes KeyDecision::Notes::asCountOf (float numFrames) const noexcept
+{
+    Notes count;
+    count.frames = numFrames;
+    for (size_t i = 0; i < 12; ++i)
+    {
+        count.all[i] = all[i] * numFrames;
+        count.upper[i] = upper[i] * numFrames;
+        count.bass[i] = bass[i] * numFrames;
+    }
+    return count;
+}
+
+void KeyDecision::addFrame (const FrameFold& fold, float hopSeconds) noexcept
 {
     recentCoef = std::exp (-hopSeconds / recentSeconds);
     framesPerRecent = recentSeconds / hopSeconds;
 
-    framesSinceChange += 1.0f;
     for (size_t i = 0; i < 12; ++i)
     {
-        recentChroma[i] = recentCoef * recentChroma[i] + (1.0f - recentCoef) * frameChroma[i];
-        sinceChange[i] += (frameChroma[i] - sinceChange[i]) / framesSinceChange;
-        countSinceChange[i] += (frameChroma[i] + harmonicWeight * frameHarmonics[i] - countSinceChange[i]) / framesSinceChange;
+        recent.all[i] = recentCoef * recent.all[i] + (1.0f - recentCoef) * (fold.chroma[i] + fold.bass[i]);
+        recent.upper[i] = recentCoef * recent.upper[i] + (1.0f - recentCoef) * (fold.chroma[i] + harmonicWeight * fold.harmonics[i]);
+        recent.bass[i] = recentCoef * recent.bass[i] + (1.0f - recentCoef) * fold.bass[i];
     }
+    sinceChange.add (fold);
+
+    if (! (fold.peakWeight > 0.0f))
+    {
+        silentSeconds += hopSeconds;
+        return;
+    }
+
+    if (silentSeconds >= shortestPause && shown >= 0)
+    {
+        rehearingSeconds = rehearingLength;
+        sincePause = {};
+        pauseKey = -1;
+    }
+    silentSeconds = 0.0f;
+
+    if (rehearingSeconds > 0.0f)
+        sincePause.add (fold);
 }
 
 KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, float tonalShare, KeyEstimate previous, float elapsedSeconds) noexcept
@@ -53,52 +137,91 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
     const auto smoothed = keyScores (smoothedChroma);
     openingSeconds += elapsedSeconds;
 
+    chooseShownKey (smoothed, elapsedSeconds);
+
+    // A key the count chose may fit the counted profiles far better than the listeners', and a
+    // key taken after a pause or a change fits the music since then better than the smoothed
+    // chroma, which still holds the music before it.
+    const float fit = std::max ({ smoothed[(size_t) shown], countedKeyScores (smoothedChroma)[(size_t) shown],
+                                  keyScores (sinceChange.all)[(size_t) shown] });
+    return { shown % 12, shown >= 12, confidenceOf (fit) };
+}
+
+void KeyDecision::chooseShownKey (const KeyScores& smoothed, float elapsedSeconds) noexcept
+{
+    if (rehearingSeconds > 0.0f && followTheMusicSinceThePause (elapsedSeconds))
+        return;
+
     if (shown < 0 || openingSeconds < openingLength)
     {
         shown = held = bestKey (smoothed);
+        return;
     }
-    else if (settlingSeconds > 0.0f)
+
+    if (settlingSeconds > 0.0f)
     {
         settlingSeconds -= elapsedSeconds;
-        shown = held = bestKey (keyScores (sinceChange));
+        shown = held = bestKey (keyScores (sinceChange.all));
+        return;
     }
+
+    const auto recentScores = keyScores (recent.all);
+    // A key three fifths away or more differs from the held one in three notes or more: its
+    // lead is rarely a passage leaning elsewhere, and a modulation there is followed sooner.
+    const int challenger = updateLeads (
+        lead, recentScores, held, [] (int k, int from)
+        { return fifthsBetween (k, from) >= farFifths ? farLeadAllowance : leadAllowance; },
+        elapsedSeconds);
+    const int closeChallenger = updateLeads (
+        closeLead, recentScores, held, [] (int, int)
+        { return closeLeadAllowance; },
+        elapsedSeconds);
+
+    if (lead[(size_t) challenger] > leadToSwitch)
+        switchTo (challenger, recent.asCountOf (framesPerRecent));   // the new key's count starts from the last few seconds
+    else if (closeLead[(size_t) closeChallenger] > closeLeadToSwitch)
+        switchTo (closeChallenger, recent.asCountOf (framesPerRecent));
     else
-    {
-        const auto recent = keyScores (recentChroma);
-        int challenger = held;
-
-        for (size_t k = 0; k < lead.size(); ++k)
-        {
-            lead[k] = (int) k == held ? 0.0f
-                                      : std::max (0.0f, lead[k] + (recent[k] - recent[(size_t) held] - leadAllowance) * elapsedSeconds);
-            if (lead[k] > lead[(size_t) challenger])
-                challenger = (int) k;
-        }
-
-        if (lead[(size_t) challenger] > leadToSwitch)
-            switchTo (challenger);
-        else
-            followTheCount (elapsedSeconds);
-    }
-
-    return { shown % 12, shown >= 12, confidenceOf (smoothed[(size_t) shown]) };
+        followTheCount (elapsedSeconds);
 }
 
-void KeyDecision::switchTo (int keyCode) noexcept
+void KeyDecision::switchTo (int keyCode, const Notes& countFrom) noexcept
 {
     shown = held = keyCode;
     lead.fill (0.0f);
+    closeLead.fill (0.0f);
     settlingSeconds = settlingLength;
-    sinceChange = countSinceChange = recentChroma;
-    framesSinceChange = framesPerRecent;
+    sinceChange = countFrom;
     countedKey = -1;
+    rehearingSeconds = 0.0f;
+}
+
+bool KeyDecision::followTheMusicSinceThePause (float elapsedSeconds) noexcept
+{
+    rehearingSeconds -= elapsedSeconds;
+
+    const int best = bestKey (keyScores (sincePause.all));
+    if (best == shown)
+    {
+        pauseKey = -1;
+        return false;
+    }
+
+    pauseKeySeconds = best == pauseKey ? pauseKeySeconds + elapsedSeconds : elapsedSeconds;
+    pauseKey = best;
+    if (pauseKeySeconds < pauseKeyHold)
+        return false;
+
+    switchTo (best, sincePause);
+    return true;
 }
 
 void KeyDecision::followTheCount (float elapsedSeconds) noexcept
 {
-    auto scores = countedKeyScores (countSinceChange);
-    for (size_t k = 12; k < scores.size(); ++k)
-        scores[k] += minorLean;
+    auto scores = countedKeyScores (sum (sinceChange.upper, sinceChange.bass));
+    const auto fitted = fittedKeyScores (sinceChange.upper, sinceChange.bass);
+    for (size_t k = 0; k < scores.size(); ++k)
+        scores[k] += fittedWeight * fitted[k] + (k >= 12 ? countedMinorLean + fittedWeight * fittedMinorLean : 0.0f);
     const int best = bestKey (scores);
 
     // A minor piece's bright sixth and raised seventh, and a held major chord, pull a long count

@@ -16,8 +16,19 @@ const std::array<float, 12> countedMajorProfile { 0.61943f, -0.28885f, 0.05148f,
 const std::array<float, 12> countedMinorProfile { 0.62589f, -0.29533f, 0.01976f, 0.29879f, -0.27811f, 0.01893f,
                                                   -0.30062f, 0.41030f, -0.00998f, -0.26021f, -0.09428f, -0.13514f };
 
+const std::array<float, 12> upperMajorProfile { 0.5557f, -0.3423f, 0.0804f, -0.3697f, 0.2798f, 0.1021f,
+                                                -0.2452f, 0.3469f, -0.3182f, 0.1178f, -0.2156f, 0.0081f };
+const std::array<float, 12> upperMinorProfile { 0.5772f, -0.3535f, 0.0623f, 0.2718f, -0.2149f, 0.0696f,
+                                                -0.3077f, 0.3731f, -0.1113f, -0.2353f, 0.1611f, -0.2925f };
+const std::array<float, 12> bassMajorProfile { 0.5815f, -0.2694f, 0.0826f, -0.2600f, 0.0357f, 0.0041f,
+                                               -0.2439f, 0.5851f, -0.2380f, 0.0397f, -0.1981f, -0.1192f };
+const std::array<float, 12> bassMinorProfile { 0.6522f, -0.2849f, -0.0530f, 0.0608f, -0.2217f, 0.0458f,
+                                               -0.2483f, 0.5183f, -0.0577f, -0.2137f, 0.0369f, -0.2346f };
+
 namespace
 {
+    constexpr float bassWeight = 0.5f;   // of the bass's correlation, beside the upper notes'
+
     float sumOfSquares (const std::array<float, 12>& profile) noexcept
     {
         float sum = 0.0f;
@@ -72,6 +83,15 @@ KeyScores keyScores (const std::array<float, 12>& chroma) noexcept
 KeyScores countedKeyScores (const std::array<float, 12>& chroma) noexcept
 {
     return correlations (chroma, countedMajorProfile, countedMinorProfile);
+}
+
+KeyScores fittedKeyScores (const std::array<float, 12>& upper, const std::array<float, 12>& bass) noexcept
+{
+    auto scores = correlations (upper, upperMajorProfile, upperMinorProfile);
+    const auto ofBass = correlations (bass, bassMajorProfile, bassMinorProfile);
+    for (size_t k = 0; k < scores.size(); ++k)
+        scores[k] += bassWeight * ofBass[k];
+    return scores;
 }
 
 int bestKey (const KeyScores& scores) noexcept

@@ -23,6 +23,16 @@ struct KeyEstimate
 extern const std::array<float, 12> countedMajorProfile;
 extern const std::array<float, 12> countedMinorProfile;
 
+/** Profiles fitted to music: per mode, the mean whole-piece chroma of recordings and rendered
+    pieces of known key, rotated to C. One for the upper notes (FrameFold::chroma, with the peaks
+    taken for harmonics at half weight) and one for the bass (FrameFold::bass), which rests on
+    the tonic and the fifth: together they tell a key from its relative, its parallel and the keys
+    a fifth away far better than the upper notes alone. */
+extern const std::array<float, 12> upperMajorProfile;
+extern const std::array<float, 12> upperMinorProfile;
+extern const std::array<float, 12> bassMajorProfile;
+extern const std::array<float, 12> bassMinorProfile;
+
 /** The correlation of a pitch-class profile with each of the 24 rotated key profiles, by key
     code (0..11 major, 12..23 minor on tonic code - 12). */
 using KeyScores = std::array<float, 24>;
@@ -30,6 +40,10 @@ KeyScores keyScores (const std::array<float, 12>& chroma) noexcept;
 
 /** The same with the counted profiles. */
 KeyScores countedKeyScores (const std::array<float, 12>& chroma) noexcept;
+
+/** The upper notes' correlation with the upper profiles plus half the bass's with the bass
+    profiles. */
+KeyScores fittedKeyScores (const std::array<float, 12>& upper, const std::array<float, 12>& bass) noexcept;
 
 /** The key code with the highest score; ties keep the earlier trial (C major, C minor, C# major, ...). */
 int bestKey (const KeyScores& scores) noexcept;

@@ -18,11 +18,17 @@ namespace
         return m;
     }
 
-    float chromaSum (const merok::FrameFold& fold)
+    float sumOf (const std::array<float, 12>& profile)
     {
         float sum = 0.0f;
-        for (auto v : fold.chroma) sum += v;
+        for (auto v : profile) sum += v;
         return sum;
+    }
+
+    /** Everything the frame contributes: the upper notes, their harmonics and the bass. */
+    float chromaSum (const merok::FrameFold& fold)
+    {
+        return sumOf (fold.chroma) + sumOf (fold.harmonics) + sumOf (fold.bass);
     }
 }
 
@@ -37,6 +43,22 @@ TEST (FrameFold, peakSearchCoversBins16To779At44100And15To715At48000)
     {
         const auto m = magnitudesWithPeakAt (c.bin);
         EXPECT_EQ (chromaSum (merok::foldSpectrum (m.data(), c.rate)) > 0.0f, c.counted) << c.rate << " Hz, bin " << c.bin;
+    }
+}
+
+TEST (FrameFold, peaksBelowMiddleCAreTheBassAndTheOthersTheUpperNotes)
+{
+    struct Case
+    {
+        int bin;
+        bool bass;
+    };   // at 44100 Hz: 86, 215, 258, 264 and 1000 Hz
+    for (const auto& c : { Case { 16, true }, Case { 40, true }, Case { 48, true }, Case { 49, false }, Case { 186, false } })
+    {
+        const auto m = magnitudesWithPeakAt (c.bin);
+        const auto fold = merok::foldSpectrum (m.data(), 44100.0);
+        EXPECT_EQ (sumOf (fold.bass) > 0.0f, c.bass) << "bin " << c.bin;
+        EXPECT_EQ (sumOf (fold.chroma) > 0.0f, ! c.bass) << "bin " << c.bin;
     }
 }
 

@@ -46,19 +46,26 @@ namespace
         return chroma;
     }
 
-    /** Feeds `seconds` of frames of one chroma as the tracker does (12 s smoothing, a decision
-        every fourth frame); returns the key code shown at the end. */
+    /** Feeds `seconds` of frames of one chroma (upper notes only, or silence when it is all
+        zero) as the tracker does (12 s smoothing, a decision every fourth frame); returns the key
+        code shown at the end. */
     int feedFrames (merok::KeyDecision& decision, std::array<float, 12>& smoothed, merok::KeyEstimate& key,
                     const std::array<float, 12>& frameChroma, double seconds)
     {
         constexpr float hop = 2048.0f / 44100.0f;
         const float coef = std::exp (-hop / 12.0f);
 
+        merok::FrameFold fold;
+        fold.chroma = frameChroma;
+        for (auto v : frameChroma)
+            fold.peakWeight += v;
+        fold.tonalWeight = fold.peakWeight;
+
         for (int frame = 1; frame * hop <= seconds; ++frame)
         {
             for (size_t i = 0; i < 12; ++i)
                 smoothed[i] = coef * smoothed[i] + (1.0f - coef) * frameChroma[i];
-            decision.addFrame (frameChroma, {}, hop);
+            decision.addFrame (fold, hop);
             if (frame % 4 == 0)
                 key = decision.decide (smoothed, 1.0f, key, 4.0f * hop);
         }
@@ -101,6 +108,38 @@ TEST (KeyDecision, theWholeCountSettlesTheModeAndANewKeyStillTakesOver)
     EXPECT_EQ (feedFrames (decision, smoothed, key, riff, 5.0), 0) << "the opening's key holds while the count is young";
     EXPECT_EQ (feedFrames (decision, smoothed, key, riff, 25.0), 12) << "the count names C minor";
     EXPECT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (7), 30.0), 7) << "then G major takes over";
+}
+
+TEST (KeyDecision, afterAPauseTheNextPiecesKeyShowsAtOnceAndAPieceThatGoesOnKeepsItsKey)
+{
+    struct Case
+    {
+        const char* name;
+        double pauseSeconds;
+        int then;
+        double seconds;
+        int shownAtEnd;
+    };
+    const Case cases[] {
+        { "a 2 s pause, then A-flat minor for 4 s", 2.0, 20, 4.0, 20 },
+        { "no pause, then A-flat minor for 4 s", 0.0, 20, 4.0, 0 },
+        { "a 0.5 s pause, then A-flat minor for 4 s", 0.5, 20, 4.0, 0 },
+        { "a 2 s pause, then C major again for 20 s", 2.0, 0, 20.0, 0 },
+        { "a 2 s pause, then G major (V) for 0.5 s", 2.0, 7, 0.5, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        merok::KeyDecision decision;
+        std::array<float, 12> smoothed {};
+        merok::KeyEstimate key;
+        ASSERT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (0), 30.0), 0) << c.name;
+        if (c.pauseSeconds > 0.0)
+        {
+            EXPECT_EQ (feedFrames (decision, smoothed, key, {}, c.pauseSeconds), 0) << "the key is kept through the pause";
+        }
+        EXPECT_EQ (feedFrames (decision, smoothed, key, chromaOfKey (c.then), c.seconds), c.shownAtEnd) << "C major, then " << c.name;
+    }
 }
 
 TEST (KeyDecision, soundWhosePeaksDoNotStandClearShowsNoKeyWhateverItsChroma)
