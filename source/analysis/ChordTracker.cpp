@@ -110,6 +110,7 @@ void Tracker::prepare (double newSampleRate)
 
     writePos = hopCount = 0;
     smoothedIsEmpty = true;
+    thirds.reset();
     decision.reset();
     chord.exchange (-1);
 }
@@ -154,6 +155,7 @@ void Tracker::analyse() noexcept
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    thirds.add (fold.chroma);
     const float foldWeight = smoothedIsEmpty ? 1.0f : newFoldWeight;
     smoothedIsEmpty = false;
     for (size_t p = 0; p < 12; ++p)
@@ -172,7 +174,8 @@ void Tracker::analyse() noexcept
         return;
     }
 
-    const auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
+    auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
+    thirds.leanScores (scores);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
 

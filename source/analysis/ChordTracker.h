@@ -3,6 +3,7 @@
 #include "ChordDecimator.h"
 #include "ChordDecision.h"
 #include "RealFft.h"
+#include "ThirdContext.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +20,7 @@ namespace merok::chords
     (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
     folded into a chroma and a bass chroma, smoothed over the last few analyses, and the 24
     triads are scored against templates that hold their tones' overtones, with the bass as the
-    root's evidence. A clear change is published after four analyses, a doubtful one after six
+    root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A clear change is published after four analyses, a doubtful one after six
     (ChordDecision); a suspended chord over the chord shown keeps it; silence, noise and lone
     tones clear the chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
@@ -89,6 +90,7 @@ private:
     std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
     std::array<float, 12> smoothedBass {};
     bool smoothedIsEmpty = true;   // since the start or the last silence
+    ThirdContext thirds;
     ChordDecision decision;
 };
 
