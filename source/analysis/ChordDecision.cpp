@@ -63,6 +63,14 @@ int ChordDecision::afterNoChord() noexcept
     return ++withoutChord >= clearAfter ? switchTo (-1) : unchanged;
 }
 
+int ChordDecision::afterToneless() noexcept
+{
+    if (heldChord < 0)
+        return unchanged;
+
+    return ++withoutChord >= clearAfter ? switchTo (-1) : unchanged;
+}
+
 int ChordDecision::afterSuspension() noexcept
 {
     candidate = -1;

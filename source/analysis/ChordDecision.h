@@ -12,7 +12,8 @@ namespace merok::chords
     the held chord by less (0.08 or more), or whose third is in doubt, after 6, and so does the
     held chord's root in the other mode, most often a passing note on the third. Analyses with
     no chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once
-    16 of them (about 0.37 s) follow each other; a suspended chord neither clears nor changes it. */
+    16 of them (about 0.37 s) follow each other; a suspended chord neither clears nor changes it,
+    and an analysis of a drum hit neither confirms a new chord nor stops its count. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;
@@ -27,6 +28,11 @@ struct ChordDecision
     /** After an analysis that heard a suspended chord: the held chord stays, and a candidate
         starts counting anew. Always `unchanged`. */
     int afterSuspension() noexcept;
+
+    /** After an analysis in which no pitch class stood out (a drum hit, noise): it counts towards
+        clearing the held chord like one without a chord, but a candidate keeps its count, so that
+        the hi-hat between the analyses of a new chord does not hold it back. */
+    int afterToneless() noexcept;
 
     void reset() noexcept { heldChord = -1; candidate = -1; pending = 0; withoutChord = 0; }
 

@@ -13,6 +13,9 @@ namespace
 {
     constexpr float silenceDb = -55.0f;
     constexpr double highestCountedHz = 2000.0;
+    // The strongest pitch class of a unit-length fold below which none stands out: a drum hit's
+    // or noise's reach about 0.4 to 0.45 (0.29 when all are equal), a chord's mostly 0.55 or more.
+    constexpr float tonelessBelow = 0.45f;
     // The share of each new fold in the smoothed chroma: the notes of an arpeggio or of a strum
     // played a hop or two earlier still count, at 0.3 and 0.09 times the newest fold's share.
     constexpr float newFoldWeight = 0.7f;
@@ -155,6 +158,12 @@ void Tracker::analyse() noexcept
     auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    if (*std::max_element (fold.chroma.begin(), fold.chroma.end()) < tonelessBelow)
+    {
+        publish (decision.afterToneless());   // nor does it colour the smoothed chroma
+        return;
+    }
+
     thirds.add (fold.chroma);
     const float foldWeight = smoothedIsEmpty ? 1.0f : newFoldWeight;
     smoothedIsEmpty = false;

@@ -105,3 +105,21 @@ TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountTo
         EXPECT_EQ (decision.afterNoChord(), unchanged) << a;
     EXPECT_EQ (decision.afterNoChord(), -1);
 }
+
+TEST (ChordDecision, aTonelessAnalysisKeepsACandidatesCountAndCountsTowardsClearing)
+{
+    const auto c = scoresWith ({ { 0, 0.95f } });
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });
+
+    ChordDecision decision;
+    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
+
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterToneless(), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), 21) << "the drum hit between counts nothing and stops nothing";
+
+    for (int a = 0; a < 15; ++a)
+        EXPECT_EQ (a % 2 == 0 ? decision.afterToneless() : decision.afterNoChord(), unchanged) << a;
+    EXPECT_EQ (decision.afterToneless(), -1) << "noise clears the chord as silence does";
+}
