@@ -1,6 +1,5 @@
 #include "ChordTracker.h"
 #include "BinPowers.h"
-#include "ChordFold.h"
 #include "HannWindow.h"
 
 #include <algorithm>
@@ -113,6 +112,8 @@ void Tracker::prepare (double newSampleRate)
 
     writePos = hopCount = 0;
     smoothedIsEmpty = true;
+    recentPeaks = {};
+    oldestPeaks = 0;
     thirds.reset();
     decision.reset();
     chord.exchange (-1);
@@ -147,6 +148,7 @@ void Tracker::analyse() noexcept
     if (levelDb < silenceDb)
     {
         smoothedIsEmpty = true;   // a chord before a pause does not colour the first one after it
+        recentPeaks = {};         // nor do its notes count as fading
         publish (decision.afterNoChord());
         return;
     }
@@ -155,7 +157,12 @@ void Tracker::analyse() noexcept
     powersAndLargest (fft->forward(), magnitudes.data(), lastBin + 1);
     takeSquareRoots (magnitudes.data(), 0, lastBin);
 
-    auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
+    // The oldest peaks kept are those of the frame before this one: overwritten once read.
+    auto& frameBefore = recentPeaks[(size_t) oldestPeaks];
+    const auto peaks = findNotePeaks (magnitudes.data(), lastBin, decimatedRate / fftSize);
+    auto fold = foldNotes (peaks, frameBefore);
+    frameBefore = peaks;
+    oldestPeaks = (oldestPeaks + 1) % hopsPerFrame;
     normalise (fold.chroma);
     normaliseSum (fold.bass);
     if (*std::max_element (fold.chroma.begin(), fold.chroma.end()) < tonelessBelow)
