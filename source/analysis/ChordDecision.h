@@ -11,10 +11,10 @@ namespace merok::chords
     has been the best in 4 analyses in a row (about 0.09 s); one whose third is in doubt after 6,
     whichever of its root's two modes leads each of them, and so does the held chord's root in
     the other mode, most often a passing note on the third. An analysis in which another chord
-    leads the candidate by less than 0.02 does not break the row. Analyses with
-    no chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once
-    16 of them (about 0.37 s) follow each other; a suspended chord neither clears nor changes it,
-    and an analysis of a drum hit neither confirms a new chord nor stops its count. */
+    leads the candidate by less than 0.02 does not break the row. Analyses with no chord in them
+    (silence, noise, a lone tone, a best score below 0.7) clear the chord once 16 of them (about
+    0.37 s) follow each other; a suspended chord neither clears nor changes it, and an analysis
+    of a drum hit neither confirms a new chord nor stops its count. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;

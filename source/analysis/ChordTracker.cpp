@@ -167,7 +167,7 @@ void Tracker::analyse() noexcept
     normaliseSum (fold.bass);
     if (*std::max_element (fold.chroma.begin(), fold.chroma.end()) < tonelessBelow)
     {
-        publish (decision.afterToneless());   // nor does it colour the smoothed chroma
+        publish (decision.afterToneless());   // the smoothed chroma and the thirds heard stay as they are
         return;
     }
 

@@ -22,9 +22,11 @@ namespace merok::chords
     folded into a chroma and a bass chroma, smoothed over the last few analyses, and the 24
     triads are scored against templates that hold their tones' overtones, with the bass as the
     root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A note
-    that has faded since the frame before counts less than one that has just started. A clear change is published after four analyses, a doubtful one after six
-    (ChordDecision); a suspended chord over the chord shown keeps it; silence, noise and lone
-    tones clear the chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
+    that has faded since the frame before counts less than one that has just started. A clear
+    change is published after four analyses, one whose third is in doubt after six
+    (ChordDecision); a suspended chord over the chord shown keeps it; an analysis in which no
+    pitch class stands out (a drum hit) is passed over; silence, noise and lone tones clear the
+    chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */

@@ -10,16 +10,16 @@ using merok::chords::NotePeaks;
 
 namespace
 {
-    NotePeaks peaksOf (std::initializer_list<std::pair<int, float>> notes)
+NotePeaks peaksOf (std::initializer_list<std::pair<int, float>> notes)
+{
+    NotePeaks peaks;
+    for (auto [note, magnitude] : notes)
     {
-        NotePeaks peaks;
-        for (auto [note, magnitude] : notes)
-        {
-            peaks.magnitude[(size_t) note] = magnitude;
-            peaks.loudest = std::max (peaks.loudest, magnitude);
-        }
-        return peaks;
+        peaks.magnitude[(size_t) note] = magnitude;
+        peaks.loudest = std::max (peaks.loudest, magnitude);
     }
+    return peaks;
+}
 }
 
 TEST (ChordFold, aNoteThatHasFadedSinceTheFrameBeforeCountsLessThanOneThatHasJustStarted)
