@@ -7,12 +7,14 @@ namespace merok::chords
 {
 
 /** When the named chord changes, after each analysis (one every 256 decimated samples, about
-    23 ms). A chord that beats the held one by a clear margin (0.1) and its own other mode by
-    0.1 is shown once it has been the best in 4 analyses in a row (about 0.09 s); one that beats
-    the held chord by less (0.08 or more), or whose third is in doubt, after 6, and so does the
-    held chord's root in the other mode, most often a passing note on the third. Analyses with
-    no chord in them (silence, noise, a lone tone, a best score below 0.7) clear the chord once
-    16 of them (about 0.37 s) follow each other; a suspended chord neither clears nor changes it. */
+    23 ms). A chord that beats the held one by 0.1 and its own other mode by 0.1 is shown once it
+    has been the best in 4 analyses in a row (about 0.09 s); one whose third is in doubt after 6,
+    whichever of its root's two modes leads each of them, and so does the held chord's root in
+    the other mode, most often a passing note on the third. An analysis in which another chord
+    leads the candidate by less than 0.02 does not break the row. Analyses with no chord in them
+    (silence, noise, a lone tone, a best score below 0.7) clear the chord once 16 of them (about
+    0.37 s) follow each other; a suspended chord neither clears nor changes it, and an analysis
+    of a drum hit neither confirms a new chord nor stops its count. */
 struct ChordDecision
 {
     static constexpr int unchanged = -2;
@@ -27,6 +29,11 @@ struct ChordDecision
     /** After an analysis that heard a suspended chord: the held chord stays, and a candidate
         starts counting anew. Always `unchanged`. */
     int afterSuspension() noexcept;
+
+    /** After an analysis in which no pitch class stood out (a drum hit, noise): it counts towards
+        clearing the held chord like one without a chord, but a candidate keeps its count, so that
+        the hi-hat between the analyses of a new chord does not hold it back. */
+    int afterToneless() noexcept;
 
     void reset() noexcept { heldChord = -1; candidate = -1; pending = 0; withoutChord = 0; }
 

@@ -15,9 +15,10 @@ namespace merok::chords
 namespace
 {
     constexpr double lowestHz = 55.0, highestHz = 2000.0;
-    constexpr int lowestNote = 33, highestNote = 96;   // A1 .. C7, the notes a peak is filed under
-    constexpr int highestBassNote = 55;                 // G3, 196 Hz
-    constexpr float loudnessExponent = 0.4f;            // of a peak's magnitude relative to the loudest
+    constexpr int lowestNote = NotePeaks::lowestNote, highestNote = NotePeaks::highestNote;
+    constexpr int highestBassNote = 55;        // G3, 196 Hz
+    constexpr float loudnessExponent = 0.4f;   // of a peak's magnitude relative to the loudest
+    constexpr float leastFall = 0.25f;         // a fall counts down to a quarter of the magnitude before
 
     /** The largest of n non-negative magnitudes: the same in any order, so four at a time. */
     float largestOf (const float* x, int n) noexcept
@@ -39,19 +40,20 @@ namespace
     }
 }
 
-ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept
+NotePeaks findNotePeaks (const float* magnitudes, int lastBin, double binHz) noexcept
 {
-    ChordFold fold;
+    NotePeaks peaks;
     const int lo = std::max (1, (int) (lowestHz / binHz));
     const int hi = std::min (lastBin - 1, (int) (highestHz / binHz) + 1);
     if (hi <= lo)
-        return fold;
+        return peaks;
 
     const float peakMax = largestOf (magnitudes + lo, hi + 1 - lo);
     if (! (peakMax > 0.0f))
-        return fold;
+        return peaks;
 
-    std::array<float, highestNote + 1> noteMagnitude {};
+    auto& noteMagnitude = peaks.magnitude;
+    peaks.loudest = peakMax;
     // -34 dB: at -28 dB a piano chord over a loud acoustic bass lost tones and showed no chord.
     const float threshold = 0.02f * peakMax;
     for (int j = lo; j < hi; ++j)
@@ -86,13 +88,20 @@ ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz)
         m = std::max (m, a);
     }
 
+    return peaks;
+}
+
+ChordFold foldNotes (const NotePeaks& peaks, const NotePeaks& earlier) noexcept
+{
+    ChordFold fold;
     for (int note = lowestNote; note <= highestNote; ++note)
     {
-        const float a = noteMagnitude[(size_t) note];
+        const float a = peaks.magnitude[(size_t) note], before = earlier.magnitude[(size_t) note];
         if (a <= 0.0f)
             continue;
 
-        const float weight = std::pow (a / peakMax, loudnessExponent);
+        const float fall = before > a ? std::max (a / before, leastFall) : 1.0f;
+        const float weight = std::pow (a / peaks.loudest, loudnessExponent) * std::sqrt (fall);
         fold.chroma[(size_t) (note % 12)] += weight;
         if (note <= highestBassNote)
             fold.bass[(size_t) (note % 12)] += weight;

@@ -13,12 +13,26 @@ struct ChordFold
     std::array<float, 12> bass {};
 };
 
-/** Folds the spectral peaks of an unnormalised magnitude spectrum (bins 0..lastBin, `binHz`
-    apart) into a chroma and a bass chroma. Only peaks count, each under the note nearest its
-    interpolated frequency (none when it lies between two notes), the strongest per note, with
-    its magnitude relative to the loudest peak to the power 0.4, from 34 dB below it: the noise
-    between partials adds nothing, and one loud note does not outweigh the rest of the chord.
+/** The spectral peaks of one analysis by note: the magnitude of the strongest peak filed under
+    each MIDI note from A1 (33) to C7 (96), 0 where there is none, and the loudest peak's. */
+struct NotePeaks
+{
+    static constexpr int lowestNote = 33, highestNote = 96;
+    std::array<float, highestNote + 1> magnitude {};
+    float loudest = 0.0f;
+};
+
+/** The peaks of an unnormalised magnitude spectrum (bins 0..lastBin, `binHz` apart) by note:
+    each peak from 34 dB below the loudest on counts under the note nearest its interpolated
+    frequency (none when it lies between two notes), so the noise between partials adds nothing.
     [any thread, no allocation] */
-ChordFold foldChordSpectrum (const float* magnitudes, int lastBin, double binHz) noexcept;
+NotePeaks findNotePeaks (const float* magnitudes, int lastBin, double binHz) noexcept;
+
+/** Folds the note peaks into a chroma and a bass chroma. Each note counts by its magnitude
+    relative to the loudest to the power 0.4, so one loud note does not outweigh the rest of the
+    chord; and where it was louder in `earlier` (the analysis a frame's length before), times the
+    square root of its fall, at least a half: a note that rings on from the chord before counts
+    less than one that has just started. [any thread, no allocation] */
+ChordFold foldNotes (const NotePeaks& peaks, const NotePeaks& earlier) noexcept;
 
 } // namespace merok::chords

@@ -1,6 +1,5 @@
 #include "ChordTracker.h"
 #include "BinPowers.h"
-#include "ChordFold.h"
 #include "HannWindow.h"
 
 #include <algorithm>
@@ -13,6 +12,9 @@ namespace
 {
     constexpr float silenceDb = -55.0f;
     constexpr double highestCountedHz = 2000.0;
+    // The strongest pitch class of a unit-length fold below which none stands out: a drum hit's
+    // or noise's reach about 0.4 to 0.45 (0.29 when all are equal), a chord's mostly 0.55 or more.
+    constexpr float tonelessBelow = 0.45f;
     // The share of each new fold in the smoothed chroma: the notes of an arpeggio or of a strum
     // played a hop or two earlier still count, at 0.3 and 0.09 times the newest fold's share.
     constexpr float newFoldWeight = 0.7f;
@@ -110,6 +112,9 @@ void Tracker::prepare (double newSampleRate)
 
     writePos = hopCount = 0;
     smoothedIsEmpty = true;
+    recentPeaks = {};
+    oldestPeaks = 0;
+    thirds.reset();
     decision.reset();
     chord.exchange (-1);
 }
@@ -143,6 +148,7 @@ void Tracker::analyse() noexcept
     if (levelDb < silenceDb)
     {
         smoothedIsEmpty = true;   // a chord before a pause does not colour the first one after it
+        recentPeaks = {};         // nor do its notes count as fading
         publish (decision.afterNoChord());
         return;
     }
@@ -151,9 +157,21 @@ void Tracker::analyse() noexcept
     powersAndLargest (fft->forward(), magnitudes.data(), lastBin + 1);
     takeSquareRoots (magnitudes.data(), 0, lastBin);
 
-    auto fold = foldChordSpectrum (magnitudes.data(), lastBin, decimatedRate / fftSize);
+    // The oldest peaks kept are those of the frame before this one: overwritten once read.
+    auto& frameBefore = recentPeaks[(size_t) oldestPeaks];
+    const auto peaks = findNotePeaks (magnitudes.data(), lastBin, decimatedRate / fftSize);
+    auto fold = foldNotes (peaks, frameBefore);
+    frameBefore = peaks;
+    oldestPeaks = (oldestPeaks + 1) % hopsPerFrame;
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    if (*std::max_element (fold.chroma.begin(), fold.chroma.end()) < tonelessBelow)
+    {
+        publish (decision.afterToneless());   // the smoothed chroma and the thirds heard stay as they are
+        return;
+    }
+
+    thirds.add (fold.chroma);
     const float foldWeight = smoothedIsEmpty ? 1.0f : newFoldWeight;
     smoothedIsEmpty = false;
     for (size_t p = 0; p < 12; ++p)
@@ -172,7 +190,8 @@ void Tracker::analyse() noexcept
         return;
     }
 
-    const auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
+    auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
+    thirds.leanScores (scores);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
 

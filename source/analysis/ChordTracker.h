@@ -2,7 +2,9 @@
 
 #include "ChordDecimator.h"
 #include "ChordDecision.h"
+#include "ChordFold.h"
 #include "RealFft.h"
+#include "ThirdContext.h"
 
 #include <array>
 #include <atomic>
@@ -19,9 +21,12 @@ namespace merok::chords
     (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
     folded into a chroma and a bass chroma, smoothed over the last few analyses, and the 24
     triads are scored against templates that hold their tones' overtones, with the bass as the
-    root's evidence. A clear change is published after four analyses, a doubtful one after six
-    (ChordDecision); a suspended chord over the chord shown keeps it; silence, noise and lone
-    tones clear the chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
+    root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A note
+    that has faded since the frame before counts less than one that has just started. A clear
+    change is published after four analyses, one whose third is in doubt after six
+    (ChordDecision); a suspended chord over the chord shown keeps it; an analysis in which no
+    pitch class stands out (a drum hit) is passed over; silence, noise and lone tones clear the
+    chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */
@@ -89,6 +94,10 @@ private:
     std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
     std::array<float, 12> smoothedBass {};
     bool smoothedIsEmpty = true;   // since the start or the last silence
+    static constexpr int hopsPerFrame = fftSize / hopSize;
+    std::array<NotePeaks, hopsPerFrame> recentPeaks {};   // of the last analyses, since the last silence
+    int oldestPeaks = 0;
+    ThirdContext thirds;
     ChordDecision decision;
 };
 

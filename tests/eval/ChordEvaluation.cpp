@@ -6,7 +6,9 @@
 //     build/tests/eval/ardix_chord_evaluation [folder] [songs] [-v]   (default /tmp/chordset, 24)
 //
 // -v prints each song's figures and its changes shown late (after 0.5 s) or never; CE_SONG=N
-// runs song N alone and prints its chords against the ones shown.
+// runs song N alone and prints its chords against the ones shown; CE_SEED=N draws another set
+// of songs (render it into a folder of its own), to check that a change helps beyond the set
+// it was tuned on.
 
 #include "ChordFigures.h"
 #include "analysis/ChordNames.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -58,7 +61,8 @@ int main (int argc, char* argv[])
     const bool verbose = argc > 3;
     folder.createDirectory();
 
-    const auto set = ardix::test::chordTestSet (count);
+    const char* seed = std::getenv ("CE_SEED");
+    const auto set = seed != nullptr ? ardix::test::chordTestSet (count, std::atoi (seed)) : ardix::test::chordTestSet (count);
     ardix::test::ChordFigures figures;
     for (const auto& song : set)
     {

@@ -7,7 +7,7 @@ using namespace ardix::test;
 // A lean run of the chord evaluation (tests/eval/ChordEvaluation.cpp): six rendered band songs
 // of different styles and tempi, through the processor as the offline analyser runs it. The
 // figures are what a musician watching the chord box sees; the tracker does better over the
-// whole set (82 % heard, 91 % along the timeline, a change shown after 0.25 s).
+// whole set (83 % heard, 91 % along the timeline, a change shown after 0.23 s).
 TEST (ChordAccuracy, renderedBandSongsAreNamedRightAndSoon)
 {
     TempFolder temp;

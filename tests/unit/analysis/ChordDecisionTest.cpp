@@ -29,19 +29,17 @@ namespace
     }
 }
 
-TEST (ChordDecision, clearChangesShowAfterFourAnalysesDoubtfulOnesAndModeChangesAfterSix)
+TEST (ChordDecision, clearChangesShowAfterFourAnalysesOnesWithAThirdInDoubtAndModeChangesAfterSix)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
-    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });      // leads C by 0.25
-    const auto doubtfulAm = scoresWith ({ { 0, 0.8f }, { 21, 0.9f } });    // by 0.1
-    const auto nearTie = scoresWith ({ { 0, 0.86f }, { 21, 0.9f } });      // by 0.04: no change
-    const auto cMinor = scoresWith ({ { 0, 0.7f }, { 12, 0.95f } });       // the other mode, however clear
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });              // leads C by 0.25
+    const auto nearTie = scoresWith ({ { 0, 0.84f }, { 21, 0.9f } });              // by 0.06: no change
+    const auto cMinor = scoresWith ({ { 0, 0.7f }, { 12, 0.95f } });               // the other mode, however clear
     const auto amOrA = scoresWith ({ { 0, 0.7f }, { 21, 0.95f }, { 9, 0.9f } });   // leads C clearly, A major by 0.05
 
     struct Case { const char* what; std::array<float, 24> scores; int code, analyses; };
     const Case cases[] {
         { "clear A minor", clearAm, 21, 4 },
-        { "doubtful A minor", doubtfulAm, 21, 6 },
         { "near tie", nearTie, 21, 0 },
         { "C minor", cMinor, 12, 6 },
         { "A minor, its third in doubt", amOrA, 21, 6 },
@@ -54,13 +52,29 @@ TEST (ChordDecision, clearChangesShowAfterFourAnalysesDoubtfulOnesAndModeChanges
         EXPECT_EQ (analysesUntil (decision, step.scores, step.code), step.analyses) << step.what;
     }
 
-    // A candidate that loses the lead for one analysis starts counting again.
+    // A candidate that loses the lead for one analysis starts counting again; one that another
+    // chord passes by less than 0.02 keeps its count.
+    const auto amJustPassed = scoresWith ({ { 0, 0.7f }, { 21, 0.95f }, { 5, 0.96f } });
     ChordDecision decision;
     analysesUntil (decision, c, 0);
-    EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
-    EXPECT_EQ (decision.afterScores (doubtfulAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (c, true), unchanged);
-    EXPECT_EQ (analysesUntil (decision, doubtfulAm, 21), 6);
+    EXPECT_EQ (analysesUntil (decision, clearAm, 21), 4);
+
+    analysesUntil (decision, c, 0);
+    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterScores (amJustPassed, true), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), 21) << "F just ahead for one analysis";
+
+    // The two modes of a root taking turns at the lead: the root keeps its count, and the mode
+    // that leads at the sixth is shown.
+    const auto aOrAm = scoresWith ({ { 0, 0.7f }, { 21, 0.9f }, { 9, 0.95f } });
+    analysesUntil (decision, c, 0);
+    for (int a = 0; a < 5; ++a)
+        EXPECT_EQ (decision.afterScores (a % 2 == 0 ? amOrA : aOrAm, true), unchanged) << a;
+    EXPECT_EQ (decision.afterScores (aOrAm, true), 9);
 }
 
 TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenSixteenFollowEachOther)
@@ -104,4 +118,22 @@ TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountTo
     for (int a = 0; a < 15; ++a)
         EXPECT_EQ (decision.afterNoChord(), unchanged) << a;
     EXPECT_EQ (decision.afterNoChord(), -1);
+}
+
+TEST (ChordDecision, aTonelessAnalysisKeepsACandidatesCountAndCountsTowardsClearing)
+{
+    const auto c = scoresWith ({ { 0, 0.95f } });
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });
+
+    ChordDecision decision;
+    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
+
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    EXPECT_EQ (decision.afterToneless(), unchanged);
+    EXPECT_EQ (decision.afterScores (clearAm, true), 21) << "the drum hit between counts nothing and stops nothing";
+
+    for (int a = 0; a < 15; ++a)
+        EXPECT_EQ (a % 2 == 0 ? decision.afterToneless() : decision.afterNoChord(), unchanged) << a;
+    EXPECT_EQ (decision.afterToneless(), -1) << "noise clears the chord as silence does";
 }

@@ -199,6 +199,38 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
     }
 }
 
+TEST (ChordTracker, aThirdInDoubtTakesTheModeOfTheThirdsPlayedBeforeIt)
+{
+    // A and E over an A bass with a C# 20 dB below them: A major on its own, and after chords
+    // that sound C# (A major, E major); A minor after chords that sound C (F major, C major).
+    struct Case
+    {
+        const char* before;
+        std::vector<std::vector<int>> chords;
+        int shown;
+    };
+    const Case cases[] {
+        { "nothing", {}, 9 },
+        { "A and E", { { 45, 61, 64, 69 }, { 40, 59, 64, 68 } }, 9 },
+        { "F and C", { { 41, 60, 65, 69 }, { 36, 60, 64, 67 } }, 21 },
+    };
+
+    auto fifthWithWeakThird = notesWithHarmonics ({ 45, 57, 64, 69 }, 1.0);
+    const auto third = notesWithHarmonics ({ 61 }, 1.0);
+    for (size_t i = 0; i < third.size(); ++i)
+        fifthWithWeakThird[i] += 0.1f * third[i];
+
+    for (const auto& c : cases)
+    {
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        for (const auto& notes : c.chords)
+            feed (tracker, notesWithHarmonics (notes, 1.5));
+        feed (tracker, fifthWithWeakThird);
+        EXPECT_EQ (tracker.currentChord(), c.shown) << "after " << c.before << ": " << merok::chords::chordName (tracker.currentChord(), false);
+    }
+}
+
 TEST (ChordTracker, anyPartitionOfTheSameAudioGivesTheSameChordsAtTheSameSamples)
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
