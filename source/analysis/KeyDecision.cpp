@@ -44,10 +44,10 @@ namespace
         return std::min (d, 12 - d);
     }
 
-    /** Adds each key's lead over the held one beyond the allowance, a lead never below 0;
-        returns the key with the largest. */
     using Allowance = float (*) (int keyCode, int held);
 
+    /** Adds each key's lead over the held one beyond its allowance, a lead never below 0;
+        returns the key with the largest. */
     int updateLeads (KeyScores& leads, const KeyScores& scores, int held, Allowance allowance, float elapsedSeconds) noexcept
     {
         int leader = held;
@@ -70,28 +70,26 @@ namespace
     }
 }
 
-void KeyDecision::Notes::add (const FrameFold& fold) noexcept
+void KeyDecision::Notes::add (const FrameFold& fold, float weight, float kept) noexcept
 {
-    frames += 1.0f;
     for (size_t i = 0; i < 12; ++i)
     {
-        all[i] += fold.chroma[i] + fold.bass[i];
-        upper[i] += fold.chroma[i] + harmonicWeight * fold.harmonics[i];
-        bass[i] += fold.bass[i];
+        all[i] = kept * all[i] + weight * (fold.chroma[i] + fold.bass[i]);
+        upper[i] = kept * upper[i] + weight * (fold.chroma[i] + harmonicWeight * fold.harmonics[i]);
+        bass[i] = kept * bass[i] + weight * fold.bass[i];
     }
 }
 
-KeyDecision::Notes KeyDecision::Notes::asCountOf (float numFrames) const noexcept
+KeyDecision::Notes KeyDecision::Notes::scaled (float factor) const noexcept
 {
-    Notes count;
-    count.frames = numFrames;
+    Notes notes;
     for (size_t i = 0; i < 12; ++i)
     {
-        count.all[i] = all[i] * numFrames;
-        count.upper[i] = upper[i] * numFrames;
-        count.bass[i] = bass[i] * numFrames;
+        notes.all[i] = factor * all[i];
+        notes.upper[i] = factor * upper[i];
+        notes.bass[i] = factor * bass[i];
     }
-    return count;
+    return notes;
 }
 
 void KeyDecision::addFrame (const FrameFold& fold, float hopSeconds) noexcept
@@ -99,12 +97,7 @@ void KeyDecision::addFrame (const FrameFold& fold, float hopSeconds) noexcept
     recentCoef = std::exp (-hopSeconds / recentSeconds);
     framesPerRecent = recentSeconds / hopSeconds;
 
-    for (size_t i = 0; i < 12; ++i)
-    {
-        recent.all[i] = recentCoef * recent.all[i] + (1.0f - recentCoef) * (fold.chroma[i] + fold.bass[i]);
-        recent.upper[i] = recentCoef * recent.upper[i] + (1.0f - recentCoef) * (fold.chroma[i] + harmonicWeight * fold.harmonics[i]);
-        recent.bass[i] = recentCoef * recent.bass[i] + (1.0f - recentCoef) * fold.bass[i];
-    }
+    recent.add (fold, 1.0f - recentCoef, recentCoef);
     sinceChange.add (fold);
 
     if (! (fold.peakWeight > 0.0f))
@@ -178,9 +171,9 @@ void KeyDecision::chooseShownKey (const KeyScores& smoothed, float elapsedSecond
         elapsedSeconds);
 
     if (lead[(size_t) challenger] > leadToSwitch)
-        switchTo (challenger, recent.asCountOf (framesPerRecent));   // the new key's count starts from the last few seconds
+        switchTo (challenger, recent.scaled (framesPerRecent));   // the new key's count starts from the last few seconds
     else if (closeLead[(size_t) closeChallenger] > closeLeadToSwitch)
-        switchTo (closeChallenger, recent.asCountOf (framesPerRecent));
+        switchTo (closeChallenger, recent.scaled (framesPerRecent));
     else
         followTheCount (elapsedSeconds);
 }

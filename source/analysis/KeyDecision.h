@@ -64,12 +64,14 @@ private:
     struct Notes
     {
         std::array<float, 12> all {}, upper {}, bass {};
-        float frames = 0.0f;
 
-        void add (const FrameFold& fold) noexcept;
+        /** Keeps `kept` of what was there and adds the frame's notes at `weight`: a sum by
+            default, a smoothing with a weight and its complement. */
+        void add (const FrameFold& fold, float weight = 1.0f, float kept = 1.0f) noexcept;
 
-        /** A smoothed stretch (a mean) as the sums of that many frames. */
-        Notes asCountOf (float numFrames) const noexcept;
+        /** The same notes, each times `factor`: a smoothed stretch (a mean) as the sum of that
+            many frames. */
+        Notes scaled (float factor) const noexcept;
     };
 
     void chooseShownKey (const KeyScores& smoothed, float elapsedSeconds) noexcept;
