@@ -68,10 +68,7 @@ int ChordDecision::afterNoChord() noexcept
 {
     candidate = -1;
     pending = 0;
-    if (heldChord < 0)
-        return unchanged;
-
-    return ++withoutChord >= clearAfter ? switchTo (-1) : unchanged;
+    return afterToneless();
 }
 
 int ChordDecision::afterToneless() noexcept
