@@ -88,8 +88,8 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // The entry is claimed once; anew only if another instance took it over meanwhile.
     claimLinkSlot();
 
-    if (getLinkName().isEmpty())
-        setLinkName (defaultLinkName());
+    // The host's track name may arrive meanwhile on the plug-in's own message thread.
+    setLinkNameIfEmpty (defaultLinkName());
 
     publishLinkName();
     link::prod::productionBlock();

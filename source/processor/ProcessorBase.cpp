@@ -49,6 +49,15 @@ void ProcessorBase::setLinkName (const juce::String& newName)
     std::atomic_store (&linkName, std::make_shared<const juce::String> (newName));
 }
 
+void ProcessorBase::setLinkNameIfEmpty (const juce::String& newName)
+{
+    auto current = std::atomic_load (&linkName);
+    const auto replacement = std::make_shared<const juce::String> (newName);
+    while (current->isEmpty() && ! std::atomic_compare_exchange_weak (&linkName, &current, replacement))
+    {
+    }
+}
+
 juce::String ProcessorBase::linkNameForTrack (const juce::String& trackName) const
 {
     if (trackName.isEmpty())
@@ -96,6 +105,8 @@ int ProcessorBase::reclaimLinkSlot()
 
 void ProcessorBase::publishLinkName()
 {
+    // The name is read under the lock, so that whichever thread writes last writes the newest.
+    const std::lock_guard<std::mutex> guard (claiming);
     const int slot = heldLinkSlot();
     if (slot >= 0)
         link::setName (slot, getLinkName(), linkKind());

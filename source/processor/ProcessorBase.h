@@ -80,6 +80,9 @@ public:
     juce::String getLinkName() const;
     /** Replaces the link name as a whole. */
     void setLinkName (const juce::String& newName);
+    /** Sets the link name only while it is still empty: a track name the host hands over at the
+        same time, from another thread, is never overwritten. */
+    void setLinkNameIfEmpty (const juce::String& newName);
 
     /** Track name + " · " + product word, or empty when the host gives no name. */
     juce::String linkNameForTrack (const juce::String& trackName) const;
@@ -121,7 +124,9 @@ protected:
 
 private:
     std::atomic<int> claimedSlot { -1 };   // written by prepare or the timer, read by the audio thread
-    std::mutex claiming;                   // one claim at a time: two would take two entries
+    std::mutex claiming;                   // one claim or name write at a time: two claims would take
+                                           // two entries, and a name read before another write may
+                                           // land after it
     std::shared_ptr<const juce::String> linkName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)

@@ -83,3 +83,41 @@ TEST (KeyProcessorThreads, blocksOnSeveralAudioThreadsInTurnWhileTheMessageThrea
     EXPECT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot()].name), processor.getLinkName());
     EXPECT_FLOAT_EQ (depth->getValue(), (float) ((rounds - 1) % 10) / 10.0f);
 }
+
+// A host may hand over the track name on another thread while it prepares the instance (JUCE's
+// VST3 wrapper on Linux does, through its own message thread): the name by default fills only
+// an empty name, and the entry ends up with the name the instance holds.
+TEST (KeyProcessorThreads, aTrackNameHandedOverDuringPrepareIsTheNameThatStays)
+{
+    const auto expected = juce::String (juce::CharPointer_UTF8 ("Keys \xc2\xb7 Key"));
+    juce::AudioProcessor::TrackProperties track;
+    track.name = "Keys";
+
+    for (int round = 0; round < 200; ++round)
+    {
+        KeyProcessor processor;
+        std::atomic<int> arrived { 0 };
+        const auto startTogether = [&arrived]
+        {
+            ++arrived;
+            while (arrived.load() < 2)
+            {
+                // spun, not yielded: the two calls must start within the same microsecond
+            }
+        };
+        const auto prepare = [&]
+        {
+            startTogether();
+            processor.prepareToPlay (48000.0, 256);
+        };
+
+        std::thread host (prepare);
+        startTogether();
+        processor.updateTrackProperties (track);
+        host.join();
+
+        ASSERT_EQ (processor.getLinkName(), expected) << "round " << round;
+        ASSERT_EQ (juce::String::fromUTF8 (merok::link::registryBlock()->entries[processor.linkSlot()].name), expected)
+            << "round " << round;
+    }
+}
