@@ -9,14 +9,15 @@ namespace merok
 namespace
 {
     constexpr float recentSeconds = 4.0f;
+    constexpr float firstKeyAfter = 0.75f;   // seconds of music heard before a key is shown
     constexpr float openingLength = 2.0f;
     constexpr float leadAllowance = 0.35f;     // correlation a challenger must exceed the shown key by
     constexpr float farLeadAllowance = 0.2f;   // the same for a key three or more fifths away
     constexpr int farFifths = 3;
-    constexpr float leadToSwitch = 1.5f;      // correlation x seconds beyond the allowance
+    constexpr float leadToSwitch = 3.0f;         // correlation x seconds beyond the allowance
     constexpr float closeLeadAllowance = 0.1f;   // the same for a close key (a fifth away, the relative)
     constexpr float closeLeadToSwitch = 4.0f;
-    constexpr float settlingLength = 10.0f;
+    constexpr float settlingLength = 20.0f;
     constexpr float harmonicWeight = 0.5f;   // of a peak taken for a harmonic, in the count
     constexpr float fittedWeight = 1.0f;     // of the fitted profiles' scores, beside the counted ones'
     constexpr float countHold = 10.0f;       // seconds the count must name another key for
@@ -131,6 +132,9 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
     openingSeconds += elapsedSeconds;
 
     chooseShownKey (smoothed, elapsedSeconds);
+    // The first moments of music hold a chord or two, whose key mostly changes soon after.
+    if (openingSeconds < firstKeyAfter)
+        return { previous.tonic, previous.minor, 0.0f };
 
     // A key the count chose may fit the counted profiles far better than the listeners', and a
     // key taken after a pause or a change fits the music since then better than the smoothed
@@ -154,7 +158,7 @@ void KeyDecision::chooseShownKey (const KeyScores& smoothed, float elapsedSecond
     if (settlingSeconds > 0.0f)
     {
         settlingSeconds -= elapsedSeconds;
-        shown = held = bestKey (keyScores (sinceChange.all));
+        shown = held = bestKey (countedAndFittedScores (sinceChange));
         return;
     }
 
@@ -209,12 +213,18 @@ bool KeyDecision::followTheMusicSinceThePause (float elapsedSeconds) noexcept
     return true;
 }
 
-void KeyDecision::followTheCount (float elapsedSeconds) noexcept
+KeyScores KeyDecision::countedAndFittedScores (const Notes& notes) noexcept
 {
-    auto scores = countedKeyScores (sum (sinceChange.upper, sinceChange.bass));
-    const auto fitted = fittedKeyScores (sinceChange.upper, sinceChange.bass);
+    auto scores = countedKeyScores (sum (notes.upper, notes.bass));
+    const auto fitted = fittedKeyScores (notes.upper, notes.bass);
     for (size_t k = 0; k < scores.size(); ++k)
         scores[k] += fittedWeight * fitted[k] + (k >= 12 ? countedMinorLean + fittedWeight * fittedMinorLean : 0.0f);
+    return scores;
+}
+
+void KeyDecision::followTheCount (float elapsedSeconds) noexcept
+{
+    const auto scores = countedAndFittedScores (sinceChange);
     const int best = bestKey (scores);
 
     // A minor piece's bright sixth and raised seventh, and a held major chord, pull a long count

@@ -15,16 +15,20 @@ namespace merok
     - noise: while less than 1.5 % of the smoothed peak weight stands clear of its neighbourhood
       no key is shown (noise stays under 0.6 %, the densest distorted mix seen over 3.7 %); the
       chroma's shape cannot tell them apart: a dense mix's chroma is nearly as flat as noise's;
-    - the opening: for the first 2 s of music the best key of the smoothed chroma is shown
-      (music mostly opens on its tonic);
+    - the opening: no key for the first 0.75 s of music (a chord or two, whose key mostly
+      changes soon after), then up to 2 s the best key of the smoothed chroma (music mostly
+      opens on its tonic);
     - then it holds: another key takes over only once it has out-scored the shown one on the
       last few seconds (a 4 s chroma) by more than 0.35 (0.2 for a key three fifths away or
-      more) for long enough, its lead beyond that summed over time reaching 1.5 (a clear new key
-      after 2 to 3 s of lead), or by more than 0.1 until that reaches 4 (a close key, a fifth
-      away or the relative, which rarely leads by more: 20 to 30 s of it). A chord or a passage that leans elsewhere for a few seconds, or a
-      final chord on V or on the relative, does not get there;
-    - after a change the key follows the best of what came since (seeded with the last 4 s)
-      for 10 s, so that the new piece settles on its own key rather than on its first chord's;
+      more) for long enough, its lead beyond that summed over time reaching 3 (a clear new key
+      after 4 to 6 s of lead), or by more than 0.1 until that reaches 4 (a close key, a fifth
+      away or the relative, which rarely leads by more: 20 to 30 s of it). A chord or a passage
+      that leans elsewhere for a few seconds, or a final chord on V or on the relative, does not
+      get there;
+    - after a change the key follows the count's best key of what came since (seeded with the
+      last 4 s) for 20 s, so that the new piece settles on its own key rather than on its first
+      chord's, and on the key the count will hold rather than one the listeners' profiles
+      prefer for a moment;
     - then the count: every note since the last change, scored both with the counted profiles
       (the upper notes and the bass together, a peak taken for a harmonic at half its weight)
       and with the profiles fitted to music (the upper notes and the bass apart, which tells a
@@ -73,6 +77,10 @@ private:
             many frames. */
         Notes scaled (float factor) const noexcept;
     };
+
+    /** The count's scores of a stretch: the counted profiles on all its notes plus the fitted
+        ones on its upper notes and bass apart, each mode with its lean. */
+    static KeyScores countedAndFittedScores (const Notes& notes) noexcept;
 
     void chooseShownKey (const KeyScores& smoothed, float elapsedSeconds) noexcept;
     void switchTo (int keyCode, const Notes& countFrom) noexcept;

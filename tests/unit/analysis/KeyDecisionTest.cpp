@@ -149,8 +149,11 @@ TEST (KeyDecision, soundWhosePeaksDoNotStandClearShowsNoKeyWhateverItsChroma)
     struct Case { float tonalShare; bool shown; };
     for (const auto& c : { Case { 1.0f, true }, Case { 0.02f, true }, Case { 0.01f, false }, Case { 0.0f, false } })
     {
+        // A second of searches: a key shows only once some music has been heard.
         merok::KeyDecision decision;
-        const auto key = decision.decide (chroma, c.tonalShare, { 4, false, 0.9f }, 0.2f);
+        merok::KeyEstimate key { 4, false, 0.9f };
+        for (int search = 0; search < 5; ++search)
+            key = decision.decide (chroma, c.tonalShare, key, 0.2f);
         EXPECT_EQ (key.confidence > 0.05f, c.shown) << "tonal share " << c.tonalShare;
         if (! c.shown)
         {

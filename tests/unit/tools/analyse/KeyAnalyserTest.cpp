@@ -436,9 +436,9 @@ TEST (KeyAnalyserCommandLine, analysesAFolderOfRenderedSongs)
             EXPECT_EQ ((int) result["key_code"], 7) << line;
             EXPECT_EQ ((int) segments->getFirst()["key_code"], 7) << line;
             EXPECT_EQ ((int) segments->getLast()["key_code"], 4) << line;
-            // The reading follows the music within a few seconds, never before it.
+            // The reading follows the music within 15 s, never before it.
             EXPECT_GE ((double) segments->getLast()["start"], changeAt - 1.0) << line;
-            EXPECT_LE ((double) segments->getLast()["start"], changeAt + 12.0) << line;
+            EXPECT_LE ((double) segments->getLast()["start"], changeAt + 15.0) << line;
             continue;
         }
         ASSERT_EQ (expected.count (source.toStdString()), 1u) << source;
