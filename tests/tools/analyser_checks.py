@@ -160,8 +160,9 @@ summary = single[0] if single else {}
 expected = {"key_code": 9, "key": "A major", "tonic": "A", "mode": "major", "camelot": "11B", "open_key": "4d"}
 check(all(summary.get(k) == v for k, v in expected.items()), f"JSON summary: {summary}")
 check(abs(summary.get("concert_a_hz", 0) - 440.0) < 0.5 and abs(summary.get("tuning_cents", 99)) < 2, f"tuning: {summary}")
-check(summary.get("segments", [{}])[0].get("key_code") == 9 and summary.get("shares", [{}])[0].get("share") == 1,
-      f"segments and shares: {summary}")
+# One segment of A major; its share is all the file but its first moments, which show no key.
+check(summary.get("segments", [{}])[0].get("key_code") == 9 and len(summary.get("shares", [])) == 1
+      and summary["shares"][0].get("share") > 0.9, f"segments and shares: {summary}")
 check(summary.get("chords") and summary["chords"][0].get("chord") == "A", f"chords: {summary.get('chords')}")
 raw = run("--stream", "--json", "--lang", "fr").stdout
 check(not re.search(r"\d\.\d{6,}", raw), "JSON numbers with float noise")
