@@ -20,6 +20,9 @@ namespace
     constexpr float settlingLength = 20.0f;
     constexpr float harmonicWeight = 0.5f;   // of a peak taken for a harmonic, in the count
     constexpr float fittedWeight = 1.0f;     // of the fitted profiles' scores, beside the counted ones'
+    // The count's best score: the counted correlation, plus the fitted ones of the upper notes
+    // and, at half weight, of the bass.
+    constexpr float countScoreTop = 1.0f + fittedWeight * 1.5f;
     constexpr float countHold = 10.0f;       // seconds the count must name another key for
     constexpr float relativeMajorMargin = 0.5f;
     constexpr float parallelMajorMargin = 0.2f;
@@ -138,9 +141,10 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
 
     // A key the count chose may fit the counted profiles far better than the listeners', and a
     // key taken after a pause or a change fits the music since then better than the smoothed
-    // chroma, which still holds the music before it.
+    // chroma, which still holds the music before it. A dense mix's key may fit only the count.
     const float fit = std::max ({ smoothed[(size_t) shown], countedKeyScores (smoothedChroma)[(size_t) shown],
-                                  keyScores (sinceChange.all)[(size_t) shown] });
+                                  keyScores (sinceChange.all)[(size_t) shown],
+                                  countedAndFittedScores (sinceChange)[(size_t) shown] / countScoreTop });
     return { shown % 12, shown >= 12, confidenceOf (fit) };
 }
 

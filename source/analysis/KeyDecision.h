@@ -44,7 +44,8 @@ namespace merok
       of the music since the pause has been another one for a second, it is shown at once and
       settles as after a change. A piece whose music goes on in its key keeps its whole count.
     The confidence is the shown key's correlation with the smoothed chroma, by the profile it
-    fits better, or with the music since the last change where that is higher. */
+    fits better, or with the music since the last change (by the listeners' profiles or, scaled
+    to a correlation, by the count's score) where that is higher. */
 class KeyDecision
 {
 public:
