@@ -7,7 +7,6 @@ namespace
 {
     constexpr float minimumScore = 0.7f;
     constexpr float changeMargin = 0.1f;   // over the held chord
-    constexpr float modeMargin = 0.1f;     // over the same root's other mode: below it the third is in doubt
     constexpr float nearBest = 0.02f;      // a candidate this close to the best keeps its count
     constexpr int clearConfirmations = 4;
     constexpr int confirmations = 6;
@@ -49,7 +48,7 @@ int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordL
     }
 
     const bool otherMode = heldChord >= 0 && best % 12 == heldChord % 12;
-    const bool clearThird = bestScore - scores[(std::size_t) (best < 12 ? best + 12 : best - 12)] >= modeMargin;
+    const bool clearThird = bestScore - scores[(std::size_t) (best < 12 ? best + 12 : best - 12)] >= ChordDecision::modeMargin;
     const int needed = clearThird && ! otherMode ? clearConfirmations : confirmations;
 
     // While the third is in doubt the two modes of a root take turns at the lead: the root keeps

@@ -199,34 +199,39 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
     }
 }
 
-TEST (ChordTracker, aThirdInDoubtTakesTheModeOfTheThirdsPlayedBeforeIt)
+TEST (ChordTracker, aThirdInDoubtTakesTheModeOfTheThirdsPlayedBeforeItAndASoundingThirdItsOwn)
 {
     // A and E over an A bass with a C# 20 dB below them: A major on its own, and after chords
     // that sound C# (A major, E major); A minor after chords that sound C (F major, C major).
+    // With the C# only 6 dB below them it sounds: A major whatever came before.
     struct Case
     {
         const char* before;
         std::vector<std::vector<int>> chords;
+        float thirdGain;
         int shown;
     };
+    const std::vector<std::vector<int>> aAndE { { 45, 61, 64, 69 }, { 40, 59, 64, 68 } }, fAndC { { 41, 60, 65, 69 }, { 36, 60, 64, 67 } };
     const Case cases[] {
-        { "nothing", {}, 9 },
-        { "A and E", { { 45, 61, 64, 69 }, { 40, 59, 64, 68 } }, 9 },
-        { "F and C", { { 41, 60, 65, 69 }, { 36, 60, 64, 67 } }, 21 },
+        { "nothing", {}, 0.1f, 9 },
+        { "A and E", aAndE, 0.1f, 9 },
+        { "F and C", fAndC, 0.1f, 21 },
+        { "F and C, C# 6 dB down", fAndC, 0.5f, 9 },
+        { "F, C# 6 dB down", { fAndC[0], fAndC[0] }, 0.5f, 9 },
     };
 
-    auto fifthWithWeakThird = notesWithHarmonics ({ 45, 57, 64, 69 }, 1.0);
-    const auto third = notesWithHarmonics ({ 61 }, 1.0);
-    for (size_t i = 0; i < third.size(); ++i)
-        fifthWithWeakThird[i] += 0.1f * third[i];
-
+    const auto fifth = notesWithHarmonics ({ 45, 57, 64, 69 }, 1.0), third = notesWithHarmonics ({ 61 }, 1.0);
     for (const auto& c : cases)
     {
+        auto fifthWithThird = fifth;
+        for (size_t i = 0; i < third.size(); ++i)
+            fifthWithThird[i] += c.thirdGain * third[i];
+
         Tracker tracker;
         tracker.prepare (44100.0);
         for (const auto& notes : c.chords)
             feed (tracker, notesWithHarmonics (notes, 1.5));
-        feed (tracker, fifthWithWeakThird);
+        feed (tracker, fifthWithThird);
         EXPECT_EQ (tracker.currentChord(), c.shown) << "after " << c.before << ": " << merok::chords::chordName (tracker.currentChord(), false);
     }
 }
