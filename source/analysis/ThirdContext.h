@@ -49,8 +49,8 @@ public:
             const float towardsMajor = scale * (majorThird - minorThird);
             const float majorLead = scores[root] - scores[root + 12];
             const float doubt = towardsMajor * majorLead < 0.0f
-                                    ? std::max (0.0f, 1.0f - std::abs (majorLead) / ChordDecision::modeMargin)
-                                    : 1.0f;
+                ? std::max (0.0f, 1.0f - std::abs (majorLead) / ChordDecision::modeMargin)
+                : 1.0f;
             scores[root] += doubt * towardsMajor;
             scores[root + 12] -= doubt * towardsMajor;
         }
