@@ -184,7 +184,7 @@ void Tracker::analyse() noexcept
     normalise (fold.chroma);
 
     const auto likenesses = triadLikenesses (fold.chroma);
-    if (soundsSuspended (fold.chroma, likenesses, decision.heldChord))
+    if (soundsSuspended (fold.chroma, likenesses))
     {
         publish (decision.afterSuspension());
         return;
@@ -232,25 +232,11 @@ bool soundsLikeChord (int code, const std::array<float, 12>& s) noexcept
     return tones[1] >= 0.2f * tones[2] && triad / 3.0f >= 2.0f * (all - triad) / 9.0f;
 }
 
-bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses) noexcept
 {
-    int root = 0;
     float sus = 0.0f;
-    for (int r = 0; r < 12; ++r)
-        if (const float l = likeness (chroma, suspended[(size_t) r]); l > sus)
-        {
-            sus = l;
-            root = r;
-        }
-
-    if (held >= 0)
-    {
-        int shared = 0;
-        for (int tone : { held % 12, thirdOf (held), fifthOf (held) })
-            shared += (tone == root || tone == (root + 5) % 12 || tone == (root + 7) % 12) ? 1 : 0;
-        if (shared < 2)
-            return false;   // another chord altogether: a change, not a suspension
-    }
+    for (const auto& t : suspended)
+        sus = std::max (sus, likeness (chroma, t));
 
     float triad = 0.0f;
     for (auto l : likenesses)

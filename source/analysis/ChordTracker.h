@@ -24,7 +24,7 @@ namespace merok::chords
     root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A note
     that has faded since the frame before counts less than one that has just started. A clear
     change is published after four analyses, one whose third is in doubt after six
-    (ChordDecision); a suspended chord over the chord shown keeps it; an analysis in which no
+    (ChordDecision); a suspended chord keeps the chord shown; an analysis in which no
     pitch class stands out (a drum hit) is passed over; silence, noise and lone tones clear the
     chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
@@ -120,9 +120,9 @@ bool soundsLikeChord (int code, const std::array<float, 12>& chroma) noexcept;
 
 /** Whether the chroma (unit length) sounds more like a suspended chord (a root with its fourth
     and fifth; a sus2 chord is the sus4 chord of its fifth) than like any triad (its
-    `likenesses`), by 0.04, where that chord holds two tones of the chord `held` (any, when none
-    is held): a suspension of the chord shown, or its tones ringing on under a fourth. Naming a
-    triad there would only flicker until the suspension resolves. */
-bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept;
+    `likenesses`), by 0.04. A suspended chord is none of the 24 triads: naming one there, the
+    chord it suspends or another, would only flicker until the suspension resolves, so the chord
+    shown stays. */
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses) noexcept;
 
 } // namespace merok::chords

@@ -161,10 +161,11 @@ TEST (ChordTracker, seventhChordsShowAsTheirTriads)
     }
 }
 
-TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows)
+TEST (ChordTracker, aSuspendedChordKeepsTheChordShownAndANewChordStillShows)
 {
     // C, then Csus4 and Csus2 (C and G with a fourth or a second in place of the third; without
-    // a bass they read as F minor and G minor), or F over an F bass.
+    // a bass they read as F minor and G minor), Dsus4 and Asus2 (a suspension of another chord:
+    // no triad of the 24 either), or F over an F bass.
     struct Case
     {
         const char* name;
@@ -174,6 +175,8 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
     const Case cases[] {
         { "Csus4 after C", { 60, 65, 67, 72 }, 0 },
         { "Csus2 after C", { 60, 62, 67, 74 }, 0 },
+        { "Dsus4 after C", { 50, 62, 67, 69 }, 0 },
+        { "Asus2 after C", { 45, 57, 59, 64 }, 0 },
         { "F after C", { 41, 60, 65, 69 }, 5 },
     };
 
