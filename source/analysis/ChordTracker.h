@@ -93,6 +93,7 @@ private:
     int hopCount = 0;
     std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
     std::array<float, 12> smoothedBass {};
+    std::array<float, 12> smoothedUpper {};   // at most 1
     bool smoothedIsEmpty = true;   // since the start or the last silence
     static constexpr int hopsPerFrame = fftSize / hopSize;
     std::array<NotePeaks, hopsPerFrame> recentPeaks {};   // of the last analyses, since the last silence
@@ -106,12 +107,14 @@ private:
     sound. Worked out once per analysis for the scores and the test for a suspended chord. */
 std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept;
 
-/** The 24 triad scores of a chroma (unit length) with its `likenesses` and a bass chroma
-    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third (for a
-    minor chord, of what the major third has beyond the root's 5th harmonic, taken as half the
-    root), plus a quarter of the bass on the root and a tenth on the other tones. */
+/** The 24 triad scores of a chroma (unit length) with its `likenesses`, a bass chroma (summing
+    to 1 or 0) and the chroma above the bass (its largest 1, or all 0), by chord code: the
+    likeness, less a tenth of the other third (for a minor chord, of what the major third has
+    beyond the root's 5th harmonic, taken as half the root), plus a quarter of the bass on the
+    root and a tenth on the other tones; the bass's strongest pitch class on the third or the
+    fifth gains another tenth times how strongly the root sounds above the bass. */
 std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& chroma,
-                                   const std::array<float, 12>& bass) noexcept;
+                                   const std::array<float, 12>& bass, const std::array<float, 12>& upper) noexcept;
 
 /** Whether the chroma holds the chord `code` at all: a second of its tones at least a fifth as
     strong as the strongest (a lone tone with its octaves is no chord), and its tones on average

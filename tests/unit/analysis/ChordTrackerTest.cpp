@@ -32,6 +32,23 @@ namespace
             }
         return audio;
     }
+
+    /** Feeds the audio and returns the share of the readings after its first half second (one
+        every 512 samples) that show `code`. */
+    double shareShowing (Tracker& tracker, const std::vector<float>& audio, int code)
+    {
+        int readings = 0, right = 0;
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            tracker.push (audio[i]);
+            if (i % 512 == 511 && i > 22050)
+            {
+                ++readings;
+                right += tracker.currentChord() == code ? 1 : 0;
+            }
+        }
+        return readings > 0 ? (double) right / readings : 0.0;
+    }
 }
 
 TEST (ChordTracker, decimationFollowsTheRateAndKeepsWhatLiesAboveTheNewNyquistOut)
@@ -147,17 +164,45 @@ TEST (ChordTracker, seventhChordsShowAsTheirTriads)
         const auto audio = notesWithHarmonics (c.notes, 3.0);
         Tracker tracker;
         tracker.prepare (44100.0);
-        int readings = 0, right = 0;
-        for (size_t i = 0; i < audio.size(); ++i)
+        EXPECT_GE (shareShowing (tracker, audio, c.triad), 0.95) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+    }
+}
+
+TEST (ChordTracker, aTriadOverItsThirdOrFifthInTheBassIsNamedAsTheTriad)
+{
+    // A bright bass (its first four harmonics, falling slowly) sounds the fifth above it as its
+    // 3rd harmonic, so that A minor over a C bass also holds most of C major; but the upper notes
+    // hold A minor's root, and C major's fifth is only that harmonic.
+    struct Case
+    {
+        const char* name;
+        int bass;
+        std::vector<int> upper;
+        int triad;
+    };
+    const Case cases[] {
+        { "C/E", 40, { 64, 67, 72 }, 0 },
+        { "C/G", 43, { 67, 72, 76 }, 0 },
+        { "Am/C", 36, { 64, 69, 72 }, 21 },
+        { "Am/E", 40, { 64, 69, 72 }, 21 },
+        { "Ab/C", 36, { 60, 63, 68 }, 8 },
+        { "Fm/Ab", 44, { 60, 65, 68 }, 17 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto audio = notesWithHarmonics (c.upper, 3.0);
+        const double bassHz = 440.0 * std::pow (2.0, (c.bass - 69) / 12.0);
+        for (int harmonic = 1; harmonic <= 4; ++harmonic)
         {
-            tracker.push (audio[i]);
-            if (i % 512 == 511 && i > 22050)
-            {
-                ++readings;
-                right += tracker.currentChord() == c.triad ? 1 : 0;
-            }
+            const auto part = tones ({ { bassHz * harmonic, 0.2f / std::sqrt ((float) harmonic) } }, 3.0);
+            for (size_t i = 0; i < audio.size(); ++i)
+                audio[i] += part[i];
         }
-        EXPECT_GE (right, readings * 95 / 100) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        EXPECT_GE (shareShowing (tracker, audio, c.triad), 0.95) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
     }
 }
 
@@ -187,18 +232,8 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordShownAndANewChordStillShows)
         feed (tracker, notesWithHarmonics ({ 36, 60, 64, 67 }, 1.0));
         ASSERT_EQ (tracker.currentChord(), 0) << c.name;
 
-        const auto next = notesWithHarmonics (c.notes, 2.0);
-        int readings = 0, right = 0;
-        for (size_t i = 0; i < next.size(); ++i)
-        {
-            tracker.push (next[i]);
-            if (i % 512 == 511 && i > 22050)
-            {
-                ++readings;
-                right += tracker.currentChord() == c.shown ? 1 : 0;
-            }
-        }
-        EXPECT_EQ (right, readings) << c.name << ": " << merok::chords::chordName (tracker.currentChord(), false) << " at the end";
+        EXPECT_EQ (shareShowing (tracker, notesWithHarmonics (c.notes, 2.0), c.shown), 1.0)
+            << c.name << ": " << merok::chords::chordName (tracker.currentChord(), false) << " at the end";
     }
 }
 
