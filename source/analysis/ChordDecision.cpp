@@ -48,7 +48,7 @@ int ChordDecision::afterScores (const std::array<float, 24>& scores, bool chordL
     }
 
     const bool otherMode = heldChord >= 0 && best % 12 == heldChord % 12;
-    const bool clearThird = bestScore - scores[(std::size_t) (best < 12 ? best + 12 : best - 12)] >= ChordDecision::modeMargin;
+    const bool clearThird = bestScore - scores[(std::size_t) (best < 12 ? best + 12 : best - 12)] >= modeMargin;
     const int needed = clearThird && ! otherMode ? clearConfirmations : confirmations;
 
     // While the third is in doubt the two modes of a root take turns at the lead: the root keeps
