@@ -7,7 +7,6 @@ namespace
 {
     constexpr float minimumScore = 0.7f;
     constexpr float changeMargin = 0.1f;   // over the held chord
-    constexpr float modeMargin = 0.1f;     // over the same root's other mode: below it the third is in doubt
     constexpr float nearBest = 0.02f;      // a candidate this close to the best keeps its count
     constexpr int clearConfirmations = 4;
     constexpr int confirmations = 6;

@@ -19,6 +19,9 @@ struct ChordDecision
 {
     static constexpr int unchanged = -2;
 
+    /** How far a triad must lead its root's other mode for its third to count as clear. */
+    static constexpr float modeMargin = 0.1f;
+
     /** The chord to publish after an analysis with these 24 scores, or `unchanged`;
         `chordLike` is false when the analysis heard no chord whatever the scores. */
     int afterScores (const std::array<float, 24>& scores, bool chordLike) noexcept;

@@ -103,8 +103,7 @@ ChordFold foldNotes (const NotePeaks& peaks, const NotePeaks& earlier) noexcept
         const float fall = before > a ? std::max (a / before, leastFall) : 1.0f;
         const float weight = std::pow (a / peaks.loudest, loudnessExponent) * std::sqrt (fall);
         fold.chroma[(size_t) (note % 12)] += weight;
-        if (note <= highestBassNote)
-            fold.bass[(size_t) (note % 12)] += weight;
+        (note <= highestBassNote ? fold.bass : fold.upper)[(size_t) (note % 12)] += weight;
     }
 
     return fold;

@@ -6,11 +6,12 @@ namespace merok::chords
 {
 
 /** What one chord analysis hears: how strongly each pitch class sounds over the whole band
-    (55 Hz to 2 kHz) and in the bass (up to G3, 196 Hz). Both are unnormalised. */
+    (55 Hz to 2 kHz), in the bass (up to G3, 196 Hz) and above it. All are unnormalised. */
 struct ChordFold
 {
     std::array<float, 12> chroma {};
     std::array<float, 12> bass {};
+    std::array<float, 12> upper {};
 };
 
 /** The spectral peaks of one analysis by note: the magnitude of the strongest peak filed under

@@ -41,6 +41,14 @@ namespace
                 x /= sum;
     }
 
+    void normaliseLargest (std::array<float, 12>& v) noexcept
+    {
+        const float largest = *std::max_element (v.begin(), v.end());
+        if (largest > 1e-9f)
+            for (auto& x : v)
+                x /= largest;
+    }
+
     int bestOf (const std::array<float, 24>& scores) noexcept
     {
         int best = 0;
@@ -165,6 +173,7 @@ void Tracker::analyse() noexcept
     oldestPeaks = (oldestPeaks + 1) % hopsPerFrame;
     normalise (fold.chroma);
     normaliseSum (fold.bass);
+    normaliseLargest (fold.upper);
     if (*std::max_element (fold.chroma.begin(), fold.chroma.end()) < tonelessBelow)
     {
         publish (decision.afterToneless());   // the smoothed chroma and the thirds heard stay as they are
@@ -178,19 +187,21 @@ void Tracker::analyse() noexcept
     {
         smoothedChroma[p] += foldWeight * (fold.chroma[p] - smoothedChroma[p]);
         smoothedBass[p] += foldWeight * (fold.bass[p] - smoothedBass[p]);   // shares; a hop without bass fades them
+        smoothedUpper[p] += foldWeight * (fold.upper[p] - smoothedUpper[p]);
     }
     fold.chroma = smoothedChroma;
     fold.bass = smoothedBass;
+    fold.upper = smoothedUpper;
     normalise (fold.chroma);
 
     const auto likenesses = triadLikenesses (fold.chroma);
-    if (soundsSuspended (fold.chroma, likenesses, decision.heldChord))
+    if (soundsSuspended (fold.chroma, likenesses))
     {
         publish (decision.afterSuspension());
         return;
     }
 
-    auto scores = scoreTriads (likenesses, fold.chroma, fold.bass);
+    auto scores = scoreTriads (likenesses, fold.chroma, fold.bass, fold.upper);
     thirds.leanScores (scores);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
@@ -204,8 +215,9 @@ std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noex
 }
 
 std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& s,
-                                   const std::array<float, 12>& bass) noexcept
+                                   const std::array<float, 12>& bass, const std::array<float, 12>& upper) noexcept
 {
+    const auto bassNote = (size_t) (std::max_element (bass.begin(), bass.end()) - bass.begin());
     std::array<float, 24> scores {};
     for (int t = 0; t < 24; ++t)
     {
@@ -215,7 +227,13 @@ std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, cons
         // major third beyond half the root is another third.
         const float against = t >= 12 ? std::max (0.0f, s[otherThird] - 0.5f * s[root]) : s[otherThird];
 
-        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * against + 0.25f * bass[root] + 0.1f * (bass[third] + bass[fifth]);
+        // The bass note on the third or the fifth (an inversion, a slash bass) speaks for the
+        // triad more where the upper notes hold its root. Only the bass note: its own 3rd
+        // harmonic, a fifth above it, is no fifth of a triad on the bass.
+        const bool bassNoteOnOtherTone = bassNote == third || bassNote == fifth;
+        const float onOtherTones = 0.1f * (bass[third] + bass[fifth]) + (bassNoteOnOtherTone ? 0.1f * upper[root] * bass[bassNote] : 0.0f);
+
+        scores[(size_t) t] = likenesses[(size_t) t] - 0.1f * against + 0.25f * bass[root] + onOtherTones;
     }
     return scores;
 }
@@ -232,25 +250,11 @@ bool soundsLikeChord (int code, const std::array<float, 12>& s) noexcept
     return tones[1] >= 0.2f * tones[2] && triad / 3.0f >= 2.0f * (all - triad) / 9.0f;
 }
 
-bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses) noexcept
 {
-    int root = 0;
     float sus = 0.0f;
-    for (int r = 0; r < 12; ++r)
-        if (const float l = likeness (chroma, suspended[(size_t) r]); l > sus)
-        {
-            sus = l;
-            root = r;
-        }
-
-    if (held >= 0)
-    {
-        int shared = 0;
-        for (int tone : { held % 12, thirdOf (held), fifthOf (held) })
-            shared += (tone == root || tone == (root + 5) % 12 || tone == (root + 7) % 12) ? 1 : 0;
-        if (shared < 2)
-            return false;   // another chord altogether: a change, not a suspension
-    }
+    for (const auto& t : suspended)
+        sus = std::max (sus, likeness (chroma, t));
 
     float triad = 0.0f;
     for (auto l : likenesses)

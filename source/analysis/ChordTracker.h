@@ -24,7 +24,7 @@ namespace merok::chords
     root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A note
     that has faded since the frame before counts less than one that has just started. A clear
     change is published after four analyses, one whose third is in doubt after six
-    (ChordDecision); a suspended chord over the chord shown keeps it; an analysis in which no
+    (ChordDecision); a suspended chord keeps the chord shown; an analysis in which no
     pitch class stands out (a drum hit) is passed over; silence, noise and lone tones clear the
     chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
 
@@ -93,6 +93,7 @@ private:
     int hopCount = 0;
     std::array<float, 12> smoothedChroma {};   // the folds so far, the newest weighing most
     std::array<float, 12> smoothedBass {};
+    std::array<float, 12> smoothedUpper {};   // at most 1
     bool smoothedIsEmpty = true;   // since the start or the last silence
     static constexpr int hopsPerFrame = fftSize / hopSize;
     std::array<NotePeaks, hopsPerFrame> recentPeaks {};   // of the last analyses, since the last silence
@@ -106,12 +107,14 @@ private:
     sound. Worked out once per analysis for the scores and the test for a suspended chord. */
 std::array<float, 24> triadLikenesses (const std::array<float, 12>& chroma) noexcept;
 
-/** The 24 triad scores of a chroma (unit length) with its `likenesses` and a bass chroma
-    (summing to 1 or 0), by chord code: the likeness, less a tenth of the other third (for a
-    minor chord, of what the major third has beyond the root's 5th harmonic, taken as half the
-    root), plus a quarter of the bass on the root and a tenth on the other tones. */
+/** The 24 triad scores of a chroma (unit length) with its `likenesses`, a bass chroma (summing
+    to 1 or 0) and the chroma above the bass (its largest 1, or all 0), by chord code: the
+    likeness, less a tenth of the other third (for a minor chord, of what the major third has
+    beyond the root's 5th harmonic, taken as half the root), plus a quarter of the bass on the
+    root and a tenth on the other tones; the bass's strongest pitch class on the third or the
+    fifth gains another tenth times how strongly the root sounds above the bass. */
 std::array<float, 24> scoreTriads (const std::array<float, 24>& likenesses, const std::array<float, 12>& chroma,
-                                   const std::array<float, 12>& bass) noexcept;
+                                   const std::array<float, 12>& bass, const std::array<float, 12>& upper) noexcept;
 
 /** Whether the chroma holds the chord `code` at all: a second of its tones at least a fifth as
     strong as the strongest (a lone tone with its octaves is no chord), and its tones on average
@@ -120,9 +123,9 @@ bool soundsLikeChord (int code, const std::array<float, 12>& chroma) noexcept;
 
 /** Whether the chroma (unit length) sounds more like a suspended chord (a root with its fourth
     and fifth; a sus2 chord is the sus4 chord of its fifth) than like any triad (its
-    `likenesses`), by 0.04, where that chord holds two tones of the chord `held` (any, when none
-    is held): a suspension of the chord shown, or its tones ringing on under a fourth. Naming a
-    triad there would only flicker until the suspension resolves. */
-bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses, int held) noexcept;
+    `likenesses`), by 0.04. A suspended chord is none of the 24 triads: naming one there, the
+    chord it suspends or another, would only flicker until the suspension resolves, so the chord
+    shown stays. */
+bool soundsSuspended (const std::array<float, 12>& chroma, const std::array<float, 24>& likenesses) noexcept;
 
 } // namespace merok::chords

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChordDecision.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -27,7 +30,10 @@ public:
     }
 
     /** Adds to each of the 24 triad scores (by chord code) a tenth of what its third has over
-        its other third in the average (taken at unit length). */
+        its other third in the average (taken at unit length). Against the mode that the scores
+        themselves prefer, the lean shrinks as that mode's lead nears the margin of a clear third,
+        and is gone beyond it: the music around a chord decides a doubtful third, never one that
+        sounds. */
     void leanScores (std::array<float, 24>& scores) const noexcept
     {
         float sumSquares = 0.0f;
@@ -37,11 +43,16 @@ public:
             return;
 
         const float scale = weight / std::sqrt (sumSquares);
-        for (int root = 0; root < 12; ++root)
+        for (size_t root = 0; root < 12; ++root)
         {
-            const float minorThird = average[(size_t) ((root + 3) % 12)], majorThird = average[(size_t) ((root + 4) % 12)];
-            scores[(size_t) root] += scale * (majorThird - minorThird);
-            scores[(size_t) root + 12] += scale * (minorThird - majorThird);
+            const float minorThird = average[(root + 3) % 12], majorThird = average[(root + 4) % 12];
+            const float towardsMajor = scale * (majorThird - minorThird);
+            const float majorLead = scores[root] - scores[root + 12];
+            const float doubt = towardsMajor * majorLead < 0.0f
+                ? std::max (0.0f, 1.0f - std::abs (majorLead) / ChordDecision::modeMargin)
+                : 1.0f;
+            scores[root] += doubt * towardsMajor;
+            scores[root + 12] -= doubt * towardsMajor;
         }
     }
 

@@ -32,6 +32,23 @@ namespace
             }
         return audio;
     }
+
+    /** Feeds the audio and returns the share of the readings after its first half second (one
+        every 512 samples) that show `code`. */
+    double shareShowing (Tracker& tracker, const std::vector<float>& audio, int code)
+    {
+        int readings = 0, right = 0;
+        for (size_t i = 0; i < audio.size(); ++i)
+        {
+            tracker.push (audio[i]);
+            if (i % 512 == 511 && i > 22050)
+            {
+                ++readings;
+                right += tracker.currentChord() == code ? 1 : 0;
+            }
+        }
+        return readings > 0 ? (double) right / readings : 0.0;
+    }
 }
 
 TEST (ChordTracker, decimationFollowsTheRateAndKeepsWhatLiesAboveTheNewNyquistOut)
@@ -147,24 +164,53 @@ TEST (ChordTracker, seventhChordsShowAsTheirTriads)
         const auto audio = notesWithHarmonics (c.notes, 3.0);
         Tracker tracker;
         tracker.prepare (44100.0);
-        int readings = 0, right = 0;
-        for (size_t i = 0; i < audio.size(); ++i)
-        {
-            tracker.push (audio[i]);
-            if (i % 512 == 511 && i > 22050)
-            {
-                ++readings;
-                right += tracker.currentChord() == c.triad ? 1 : 0;
-            }
-        }
-        EXPECT_GE (right, readings * 95 / 100) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+        EXPECT_GE (shareShowing (tracker, audio, c.triad), 0.95) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
     }
 }
 
-TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows)
+TEST (ChordTracker, aTriadOverItsThirdOrFifthInTheBassIsNamedAsTheTriad)
+{
+    // A bright bass (its first four harmonics, falling slowly) sounds the fifth above it as its
+    // 3rd harmonic, so that A minor over a C bass also holds most of C major; but the upper notes
+    // hold A minor's root, and C major's fifth is only that harmonic.
+    struct Case
+    {
+        const char* name;
+        int bass;
+        std::vector<int> upper;
+        int triad;
+    };
+    const Case cases[] {
+        { "C/E", 40, { 64, 67, 72 }, 0 },
+        { "C/G", 43, { 67, 72, 76 }, 0 },
+        { "Am/C", 36, { 64, 69, 72 }, 21 },
+        { "Am/E", 40, { 64, 69, 72 }, 21 },
+        { "Ab/C", 36, { 60, 63, 68 }, 8 },
+        { "Fm/Ab", 44, { 60, 65, 68 }, 17 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto audio = notesWithHarmonics (c.upper, 3.0);
+        const double bassHz = 440.0 * std::pow (2.0, (c.bass - 69) / 12.0);
+        for (int harmonic = 1; harmonic <= 4; ++harmonic)
+        {
+            const auto part = tones ({ { bassHz * harmonic, 0.2f / std::sqrt ((float) harmonic) } }, 3.0);
+            for (size_t i = 0; i < audio.size(); ++i)
+                audio[i] += part[i];
+        }
+
+        Tracker tracker;
+        tracker.prepare (44100.0);
+        EXPECT_GE (shareShowing (tracker, audio, c.triad), 0.95) << c.name << " shown as " << merok::chords::chordName (tracker.currentChord(), false);
+    }
+}
+
+TEST (ChordTracker, aSuspendedChordKeepsTheChordShownAndANewChordStillShows)
 {
     // C, then Csus4 and Csus2 (C and G with a fourth or a second in place of the third; without
-    // a bass they read as F minor and G minor), or F over an F bass.
+    // a bass they read as F minor and G minor), Dsus4 and Asus2 (a suspension of another chord:
+    // no triad of the 24 either), or F over an F bass.
     struct Case
     {
         const char* name;
@@ -174,6 +220,8 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
     const Case cases[] {
         { "Csus4 after C", { 60, 65, 67, 72 }, 0 },
         { "Csus2 after C", { 60, 62, 67, 74 }, 0 },
+        { "Dsus4 after C", { 50, 62, 67, 69 }, 0 },
+        { "Asus2 after C", { 45, 57, 59, 64 }, 0 },
         { "F after C", { 41, 60, 65, 69 }, 5 },
     };
 
@@ -184,49 +232,44 @@ TEST (ChordTracker, aSuspendedChordKeepsTheChordItSuspendsAndANewChordStillShows
         feed (tracker, notesWithHarmonics ({ 36, 60, 64, 67 }, 1.0));
         ASSERT_EQ (tracker.currentChord(), 0) << c.name;
 
-        const auto next = notesWithHarmonics (c.notes, 2.0);
-        int readings = 0, right = 0;
-        for (size_t i = 0; i < next.size(); ++i)
-        {
-            tracker.push (next[i]);
-            if (i % 512 == 511 && i > 22050)
-            {
-                ++readings;
-                right += tracker.currentChord() == c.shown ? 1 : 0;
-            }
-        }
-        EXPECT_EQ (right, readings) << c.name << ": " << merok::chords::chordName (tracker.currentChord(), false) << " at the end";
+        EXPECT_EQ (shareShowing (tracker, notesWithHarmonics (c.notes, 2.0), c.shown), 1.0)
+            << c.name << ": " << merok::chords::chordName (tracker.currentChord(), false) << " at the end";
     }
 }
 
-TEST (ChordTracker, aThirdInDoubtTakesTheModeOfTheThirdsPlayedBeforeIt)
+TEST (ChordTracker, aThirdInDoubtTakesTheModeOfTheThirdsPlayedBeforeItAndASoundingThirdItsOwn)
 {
     // A and E over an A bass with a C# 20 dB below them: A major on its own, and after chords
     // that sound C# (A major, E major); A minor after chords that sound C (F major, C major).
+    // With the C# only 6 dB below them it sounds: A major whatever came before.
     struct Case
     {
         const char* before;
         std::vector<std::vector<int>> chords;
+        float thirdGain;
         int shown;
     };
+    const std::vector<std::vector<int>> aAndE { { 45, 61, 64, 69 }, { 40, 59, 64, 68 } }, fAndC { { 41, 60, 65, 69 }, { 36, 60, 64, 67 } };
     const Case cases[] {
-        { "nothing", {}, 9 },
-        { "A and E", { { 45, 61, 64, 69 }, { 40, 59, 64, 68 } }, 9 },
-        { "F and C", { { 41, 60, 65, 69 }, { 36, 60, 64, 67 } }, 21 },
+        { "nothing", {}, 0.1f, 9 },
+        { "A and E", aAndE, 0.1f, 9 },
+        { "F and C", fAndC, 0.1f, 21 },
+        { "F and C, C# 6 dB down", fAndC, 0.5f, 9 },
+        { "F, C# 6 dB down", { fAndC[0], fAndC[0] }, 0.5f, 9 },
     };
 
-    auto fifthWithWeakThird = notesWithHarmonics ({ 45, 57, 64, 69 }, 1.0);
-    const auto third = notesWithHarmonics ({ 61 }, 1.0);
-    for (size_t i = 0; i < third.size(); ++i)
-        fifthWithWeakThird[i] += 0.1f * third[i];
-
+    const auto fifth = notesWithHarmonics ({ 45, 57, 64, 69 }, 1.0), third = notesWithHarmonics ({ 61 }, 1.0);
     for (const auto& c : cases)
     {
+        auto fifthWithThird = fifth;
+        for (size_t i = 0; i < third.size(); ++i)
+            fifthWithThird[i] += c.thirdGain * third[i];
+
         Tracker tracker;
         tracker.prepare (44100.0);
         for (const auto& notes : c.chords)
             feed (tracker, notesWithHarmonics (notes, 1.5));
-        feed (tracker, fifthWithWeakThird);
+        feed (tracker, fifthWithThird);
         EXPECT_EQ (tracker.currentChord(), c.shown) << "after " << c.before << ": " << merok::chords::chordName (tracker.currentChord(), false);
     }
 }
