@@ -9,7 +9,8 @@ namespace merok
 namespace
 {
     constexpr float recentSeconds = 4.0f;
-    constexpr float firstKeyAfter = 0.75f;   // seconds of music heard before a key is shown
+    constexpr float firstKeyAfter = 0.75f;      // seconds of music heard before a key is shown,
+    constexpr float clearOpeningLead = 0.15f;   // unless it leads every other by this much
     constexpr float openingLength = 2.0f;
     constexpr float leadAllowance = 0.35f;     // correlation a challenger must exceed the shown key by
     constexpr float farLeadAllowance = 0.2f;   // the same for a key three or more fifths away
@@ -63,6 +64,16 @@ namespace
                 leader = (int) k;
         }
         return leader;
+    }
+
+    /** How far the key's score lies above the best of the other 23. */
+    float leadOverTheOthers (const KeyScores& scores, int keyCode) noexcept
+    {
+        float others = -1.0f;
+        for (size_t k = 0; k < scores.size(); ++k)
+            if ((int) k != keyCode)
+                others = std::max (others, scores[k]);
+        return scores[(size_t) keyCode] - others;
     }
 
     std::array<float, 12> sum (const std::array<float, 12>& a, const std::array<float, 12>& b) noexcept
@@ -135,9 +146,14 @@ KeyEstimate KeyDecision::decide (const std::array<float, 12>& smoothedChroma, fl
     openingSeconds += elapsedSeconds;
 
     chooseShownKey (smoothed, elapsedSeconds);
-    // The first moments of music hold a chord or two, whose key mostly changes soon after.
-    if (openingSeconds < firstKeyAfter)
-        return { previous.tonic, previous.minor, 0.0f };
+    // The first moments of music mostly hold a chord or two, whose key changes soon after: a key
+    // shows then only where it stands clear of every other.
+    if (! keyShownYet)
+    {
+        if (openingSeconds < firstKeyAfter && leadOverTheOthers (smoothed, shown) <= clearOpeningLead)
+            return { previous.tonic, previous.minor, 0.0f };
+        keyShownYet = true;
+    }
 
     // A key the count chose may fit the counted profiles far better than the listeners', and a
     // key taken after a pause or a change fits the music since then better than the smoothed

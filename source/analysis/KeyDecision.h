@@ -15,9 +15,9 @@ namespace merok
     - noise: while less than 1.5 % of the smoothed peak weight stands clear of its neighbourhood
       no key is shown (noise stays under 0.6 %, the densest distorted mix seen over 3.7 %); the
       chroma's shape cannot tell them apart: a dense mix's chroma is nearly as flat as noise's;
-    - the opening: no key for the first 0.75 s of music (a chord or two, whose key mostly
-      changes soon after), then up to 2 s the best key of the smoothed chroma (music mostly
-      opens on its tonic);
+    - the opening: for the first 0.75 s of music no key unless one leads every other by 0.15
+      (the first moments mostly hold a chord or two, whose key changes soon after), then up to
+      2 s the best key of the smoothed chroma (music mostly opens on its tonic);
     - then it holds: another key takes over only once it has out-scored the shown one on the
       last few seconds (a 4 s chroma) by more than 0.35 (0.2 for a key three fifths away or
       more) for long enough, its lead beyond that summed over time reaching 3 (a clear new key
@@ -100,6 +100,7 @@ private:
     int countedKey = -1;                      // the count's best key while it is not the shown one
     float countedSeconds = 0.0f;              // for how long it has been so
     float openingSeconds = 0.0f;
+    bool keyShownYet = false;   // once the opening has shown a key, it is always shown
     float settlingSeconds = 0.0f;
 
     float silentSeconds = 0.0f;      // frames in a row without a peak

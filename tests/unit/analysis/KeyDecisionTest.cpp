@@ -94,6 +94,36 @@ TEST (KeyDecision, aFinalChordDoesNotMoveTheKeyButAnotherKeyTakesOver)
     }
 }
 
+TEST (KeyDecision, aClearKeyShowsAtOnceButALoneChordWaitsForMoreMusic)
+{
+    // A lone chord names no key for sure (C E G is as much G major's IV or F major's V): a key
+    // from it would mostly change as the next chords come.
+    std::array<float, 12> cMajorChord {};
+    for (int tone : { 0, 4, 7 })
+        cMajorChord[(size_t) tone] = 1.0f;
+
+    struct Case
+    {
+        const char* name;
+        std::array<float, 12> chroma;
+        double seconds;
+        int shownAtEnd;
+    };
+    const Case cases[] {
+        { "C major's whole scale for 0.5 s", chromaOfKey (0), 0.5, 0 },
+        { "a lone C major chord for 0.5 s", cMajorChord, 0.5, -1 },
+        { "a lone C major chord for 1 s", cMajorChord, 1.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        merok::KeyDecision decision;
+        std::array<float, 12> smoothed {};
+        merok::KeyEstimate key;
+        EXPECT_EQ (feedFrames (decision, smoothed, key, c.chroma, c.seconds), c.shownAtEnd) << c.name;
+    }
+}
+
 TEST (KeyDecision, theWholeCountSettlesTheModeAndANewKeyStillTakesOver)
 {
     // A riff of open fifths on C and G with F, F#, Ab and Bb in passing and no third at all:
