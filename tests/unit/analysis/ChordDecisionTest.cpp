@@ -27,12 +27,23 @@ namespace
                 return a;
         return 0;
     }
+
+    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });   // leads C by 0.25
+
+    /** C shown, then three analyses of a clear A minor: one short of showing it. */
+    ChordDecision heldCWithAMinorOneAnalysisAway()
+    {
+        ChordDecision decision;
+        EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 0, 0.95f } }), 0), 4);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+        return decision;
+    }
 }
 
 TEST (ChordDecision, clearChangesShowAfterFourAnalysesOnesWithAThirdInDoubtAndModeChangesAfterSix)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
-    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });              // leads C by 0.25
     const auto nearTie = scoresWith ({ { 0, 0.84f }, { 21, 0.9f } });              // by 0.06: no change
     const auto cMinor = scoresWith ({ { 0, 0.7f }, { 12, 0.95f } });               // the other mode, however clear
     const auto amOrA = scoresWith ({ { 0, 0.7f }, { 21, 0.95f }, { 9, 0.9f } });   // leads C clearly, A major by 0.05
@@ -101,14 +112,7 @@ TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenSixteenFollowEachOther)
 
 TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountToNoChord)
 {
-    const auto c = scoresWith ({ { 0, 0.95f } });
-    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });
-
-    ChordDecision decision;
-    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
-
-    for (int a = 0; a < 3; ++a)
-        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    auto decision = heldCWithAMinorOneAnalysisAway();
     EXPECT_EQ (decision.afterSuspension(), unchanged);
     EXPECT_EQ (analysesUntil (decision, clearAm, 21), 4) << "A minor counts anew after the suspension";
 
@@ -122,14 +126,7 @@ TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountTo
 
 TEST (ChordDecision, aTonelessAnalysisKeepsACandidatesCountAndCountsTowardsClearing)
 {
-    const auto c = scoresWith ({ { 0, 0.95f } });
-    const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });
-
-    ChordDecision decision;
-    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
-
-    for (int a = 0; a < 3; ++a)
-        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    auto decision = heldCWithAMinorOneAnalysisAway();
     EXPECT_EQ (decision.afterToneless(), unchanged);
     EXPECT_EQ (decision.afterScores (clearAm, true), 21) << "the drum hit between counts nothing and stops nothing";
 
