@@ -21,9 +21,8 @@ namespace
     constexpr float settlingLength = 20.0f;
     constexpr float harmonicWeight = 0.5f;   // of a peak taken for a harmonic, in the count
     constexpr float fittedWeight = 1.0f;     // of the fitted profiles' scores, beside the counted ones'
-    // The count's best score: the counted correlation, plus the fitted ones of the upper notes
-    // and, at half weight, of the bass.
-    constexpr float countScoreTop = 1.0f + fittedWeight * 1.5f;
+    // The count's best score: the counted correlation plus the fitted ones, each at most 1.
+    constexpr float countScoreTop = 1.0f + fittedWeight * (1.0f + fittedBassWeight);
     constexpr float countHold = 10.0f;       // seconds the count must name another key for
     constexpr float relativeMajorMargin = 0.5f;
     constexpr float parallelMajorMargin = 0.2f;

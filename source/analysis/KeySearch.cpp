@@ -27,8 +27,6 @@ const std::array<float, 12> bassMinorProfile { 0.6522f, -0.2849f, -0.0530f, 0.06
 
 namespace
 {
-    constexpr float bassWeight = 0.5f;   // of the bass's correlation, beside the upper notes'
-
     float sumOfSquares (const std::array<float, 12>& profile) noexcept
     {
         float sum = 0.0f;
@@ -90,7 +88,7 @@ KeyScores fittedKeyScores (const std::array<float, 12>& upper, const std::array<
     auto scores = correlations (upper, upperMajorProfile, upperMinorProfile);
     const auto ofBass = correlations (bass, bassMajorProfile, bassMinorProfile);
     for (size_t k = 0; k < scores.size(); ++k)
-        scores[k] += bassWeight * ofBass[k];
+        scores[k] += fittedBassWeight * ofBass[k];
     return scores;
 }
 

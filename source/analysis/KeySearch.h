@@ -41,8 +41,11 @@ KeyScores keyScores (const std::array<float, 12>& chroma) noexcept;
 /** The same with the counted profiles. */
 KeyScores countedKeyScores (const std::array<float, 12>& chroma) noexcept;
 
-/** The upper notes' correlation with the upper profiles plus half the bass's with the bass
-    profiles. */
+/** The weight of the bass's correlation in fittedKeyScores, beside the upper notes'. */
+constexpr float fittedBassWeight = 0.5f;
+
+/** The upper notes' correlation with the upper profiles plus fittedBassWeight times the bass's
+    with the bass profiles. */
 KeyScores fittedKeyScores (const std::array<float, 12>& upper, const std::array<float, 12>& bass) noexcept;
 
 /** The key code with the highest score; ties keep the earlier trial (C major, C minor, C# major, ...). */
