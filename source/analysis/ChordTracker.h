@@ -28,7 +28,7 @@ namespace merok::chords
     has just started. A clear change is published after three analyses, one whose third is in
     doubt after four (ChordDecision); a suspended chord keeps the chord shown; an analysis in
     which no pitch class stands out (a drum hit) is passed over; silence, noise and lone tones
-    clear the chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
+    clear the chord. A change shows about 0.2 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */
@@ -61,7 +61,7 @@ public:
 
     /** Hops by which a shown chord typically lags the music: the best constant shift between
         the chords shown and those played, measured on rendered band songs. */
-    static constexpr double typicalDelayHops = 9.5;
+    static constexpr double typicalDelayHops = 8.5;
 
     /** The chord code published by the last analysis that changed it (-1: none). [any thread] */
     int currentChord() const noexcept { return chord.load(); }
