@@ -1,5 +1,6 @@
 #include "ChordTracker.h"
 #include "BinPowers.h"
+#include "ChordCorrection.h"
 #include "HannWindow.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ChordCorrection.h"
 #include "ChordDecimator.h"
 #include "ChordDecision.h"
 #include "ChordFold.h"
