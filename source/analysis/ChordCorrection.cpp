@@ -36,4 +36,4 @@ void correctTriadScores (const std::array<float, 12>& chroma, const std::array<f
     }
 }
 
-} // namespace merok::chords
+}   // namespace merok::chords

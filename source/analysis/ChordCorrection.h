@@ -27,4 +27,4 @@ inline float softClip (float x) noexcept
     return x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
 }
 
-} // namespace merok::chords
+}   // namespace merok::chords

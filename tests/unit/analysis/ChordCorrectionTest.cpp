@@ -11,13 +11,13 @@ using namespace ardix::test;
 
 namespace
 {
-    std::array<float, 12> rotated (const std::array<float, 12>& v, int by)
-    {
-        std::array<float, 12> r {};
-        for (int p = 0; p < 12; ++p)
-            r[(size_t) ((p + by) % 12)] = v[(size_t) p];
-        return r;
-    }
+std::array<float, 12> rotated (const std::array<float, 12>& v, int by)
+{
+    std::array<float, 12> r {};
+    for (int p = 0; p < 12; ++p)
+        r[(size_t) ((p + by) % 12)] = v[(size_t) p];
+    return r;
+}
 }
 
 TEST (ChordCorrection, aTransposedChordGetsTheTransposedCorrection)
