@@ -8,8 +8,6 @@ namespace
     constexpr float minimumScore = 0.7f;
     constexpr float changeMargin = 0.1f;   // over the held chord
     constexpr float nearBest = 0.02f;      // a candidate this close to the best keeps its count
-    constexpr int clearConfirmations = 4;
-    constexpr int confirmations = 6;
     constexpr int clearAfter = 16;
 }
 

@@ -1,5 +1,6 @@
 #include "ChordTracker.h"
 #include "BinPowers.h"
+#include "ChordCorrection.h"
 #include "HannWindow.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ void Tracker::prepare (double newSampleRate)
     magnitudes.assign ((size_t) std::min (fftSize / 2, (int) (highestCountedHz * fftSize / decimatedRate) + 3), 0.0f);
 
     writePos = hopCount = 0;
+    analyses = 0;
     smoothedIsEmpty = true;
     recentPeaks = {};
     oldestPeaks = 0;
@@ -129,6 +131,7 @@ void Tracker::prepare (double newSampleRate)
 
 void Tracker::analyse() noexcept
 {
+    ++analyses;
     // The windowed frame, oldest sample first (the ring from writePos on, then from its start),
     // read from the ring in one pass that also sums its energy in eight sums the compiler keeps
     // in one vector register. writePos is a whole number of hops, so both runs are of eights.
@@ -203,6 +206,9 @@ void Tracker::analyse() noexcept
 
     auto scores = scoreTriads (likenesses, fold.chroma, fold.bass, fold.upper);
     thirds.leanScores (scores);
+    if (analysisObserver != nullptr)
+        analysisObserver (observerContext, { analyses, fold.chroma, fold.bass, fold.upper, scores });
+    correctTriadScores (fold.chroma, fold.bass, fold.upper, scores);
     publish (decision.afterScores (scores, soundsLikeChord (bestOf (scores), fold.chroma)));
 }
 

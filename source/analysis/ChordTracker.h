@@ -21,12 +21,13 @@ namespace merok::chords
     (about 23 ms) the last 2048 (0.19 s) are windowed and transformed; the spectrum's peaks are
     folded into a chroma and a bass chroma, smoothed over the last few analyses, and the 24
     triads are scored against templates that hold their tones' overtones, with the bass as the
-    root's evidence and the thirds of the last seconds as a small lean (ThirdContext). A note
-    that has faded since the frame before counts less than one that has just started. A clear
-    change is published after four analyses, one whose third is in doubt after six
-    (ChordDecision); a suspended chord keeps the chord shown; an analysis in which no
-    pitch class stands out (a drum hit) is passed over; silence, noise and lone tones clear the
-    chord. A change shows about 0.22 s after it is played (`typicalDelayHops`).
+    root's evidence and the thirds of the last seconds as a small lean (ThirdContext), and a
+    correction fitted to rendered band songs adds what the templates miss of real instruments
+    (ChordCorrection). A note that has faded since the frame before counts less than one that
+    has just started. A clear change is published after three analyses, one whose third is in
+    doubt after four (ChordDecision); a suspended chord keeps the chord shown; an analysis in
+    which no pitch class stands out (a drum hit) is passed over; silence, noise and lone tones
+    clear the chord. A change shows about 0.2 s after it is played (`typicalDelayHops`).
 
     Threads: prepare [host thread, never during push]; push, pushBlock [audio thread: the whole
     analysis runs inside them, without allocation or lock]; currentChord may be read anywhere. */
@@ -59,10 +60,31 @@ public:
 
     /** Hops by which a shown chord typically lags the music: the best constant shift between
         the chords shown and those played, measured on rendered band songs. */
-    static constexpr double typicalDelayHops = 9.5;
+    static constexpr double typicalDelayHops = 8.5;
 
     /** The chord code published by the last analysis that changed it (-1: none). [any thread] */
     int currentChord() const noexcept { return chord.load(); }
+
+    /** What an analysis that scored the triads worked from, for fitting the score correction
+        (tests/eval/ChordFeatures.cpp): the folds after smoothing, and the scores before the
+        correction. */
+    struct ScoredAnalysis
+    {
+        long index;   // analyses since prepare, from 1: it ends index * hopSize decimated samples in
+        const std::array<float, 12>& chroma;
+        const std::array<float, 12>& bass;
+        const std::array<float, 12>& upper;
+        const std::array<float, 24>& scores;
+    };
+    using AnalysisObserver = void (*) (void* context, const ScoredAnalysis&) noexcept;
+
+    /** Calls `observer` with every analysis that scores the triads, on the thread that pushes the
+        audio; nullptr stops it. [not while push runs] */
+    void observeAnalyses (AnalysisObserver observer, void* context) noexcept
+    {
+        analysisObserver = observer;
+        observerContext = context;
+    }
 
 private:
     void addDecimated (float y) noexcept
@@ -100,6 +122,9 @@ private:
     int oldestPeaks = 0;
     ThirdContext thirds;
     ChordDecision decision;
+    long analyses = 0;
+    AnalysisObserver analysisObserver = nullptr;
+    void* observerContext = nullptr;
 };
 
 /** The likeness of a chroma (unit length) to each triad's template, by chord code: its three

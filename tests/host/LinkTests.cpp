@@ -133,10 +133,10 @@ TEST (HostedLinks, anotherProcessSeesTheTrackLiveWithItsKeyEnvelopeAndCells)
         ASSERT_EQ (std::stof (peaks.at (std::to_string (cell))[2]), expected) << "cell " << cell;
     }
 
-    // Chords are filed 9728 samples (the chord latency at 44.1 kHz) back from where they were
+    // Chords are filed 8704 samples (the chord latency at 44.1 kHz) back from where they were
     // found, so up to there only; three quarters into each bar, the cell holds the bar's triad.
     // Loudness is filed for every whole cell but the last, which waits for the next to begin.
-    const auto lastChordCell = (end - 9728 - 1) / 512;
+    const auto lastChordCell = (end - 8704 - 1) / 512;
     const auto lastCell = end / 512 - 1;
     const auto cells = linkTool ({ "cells", slot, "0", std::to_string (lastCell + 2) });
     for (juce::int64 c = 0; c <= lastCell + 2; ++c)

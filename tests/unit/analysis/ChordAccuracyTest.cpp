@@ -7,7 +7,8 @@ using namespace ardix::test;
 // A lean run of the chord evaluation (tests/eval/ChordEvaluation.cpp): six rendered band songs
 // of different styles and tempi, through the processor as the offline analyser runs it. The
 // figures are what a musician watching the chord box sees; the tracker does better over the
-// whole set (83 % heard, 91 % along the timeline, a change shown after 0.23 s).
+// 48 songs of the default set (86 % heard, 94 % along the timeline, a change shown after
+// 0.20 s). These six songs are kept out of the fit of the score correction.
 TEST (ChordAccuracy, renderedBandSongsAreNamedRightAndSoon)
 {
     TempFolder temp;
@@ -22,8 +23,8 @@ TEST (ChordAccuracy, renderedBandSongsAreNamedRightAndSoon)
     }
 
     std::printf ("%s", figures.report().toRawUTF8());
-    EXPECT_GT (figures.heardShare(), 0.75);
-    EXPECT_GT (figures.filedShare(), 0.83) << "the chord cells, filed the chord latency earlier";
-    EXPECT_LT (figures.delayPercentile (0.5), 0.3);
-    EXPECT_LT (figures.changesPerTrueChange(), 1.6);
+    EXPECT_GT (figures.heardShare(), 0.8);
+    EXPECT_GT (figures.filedShare(), 0.88) << "the chord cells, filed the chord latency earlier";
+    EXPECT_LT (figures.delayPercentile (0.5), 0.25);
+    EXPECT_LT (figures.changesPerTrueChange(), 1.3);
 }

@@ -10,6 +10,8 @@ using merok::chords::ChordDecision;
 namespace
 {
     constexpr int unchanged = ChordDecision::unchanged;
+    constexpr int clear = ChordDecision::clearConfirmations, inDoubt = ChordDecision::confirmations;
+    static_assert (clear >= 2 && inDoubt > clear, "the cases below need a row of two clear analyses and a slower doubt");
 
     std::array<float, 24> scoresWith (std::initializer_list<std::pair<int, float>> values)
     {
@@ -30,18 +32,18 @@ namespace
 
     const auto clearAm = scoresWith ({ { 0, 0.7f }, { 21, 0.95f } });   // leads C by 0.25
 
-    /** C shown, then three analyses of a clear A minor: one short of showing it. */
+    /** C shown, then a clear A minor one analysis short of showing it. */
     ChordDecision heldCWithAMinorOneAnalysisAway()
     {
         ChordDecision decision;
-        EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 0, 0.95f } }), 0), 4);
-        for (int a = 0; a < 3; ++a)
+        EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 0, 0.95f } }), 0), clear);
+        for (int a = 0; a < clear - 1; ++a)
             EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
         return decision;
     }
 }
 
-TEST (ChordDecision, clearChangesShowAfterFourAnalysesOnesWithAThirdInDoubtAndModeChangesAfterSix)
+TEST (ChordDecision, clearChangesShowFirstAndOnesWithAThirdInDoubtOrToTheOtherModeAfterMoreAnalyses)
 {
     const auto c = scoresWith ({ { 0, 0.95f } });
     const auto nearTie = scoresWith ({ { 0, 0.84f }, { 21, 0.9f } });              // by 0.06: no change
@@ -50,16 +52,16 @@ TEST (ChordDecision, clearChangesShowAfterFourAnalysesOnesWithAThirdInDoubtAndMo
 
     struct Case { const char* what; std::array<float, 24> scores; int code, analyses; };
     const Case cases[] {
-        { "clear A minor", clearAm, 21, 4 },
+        { "clear A minor", clearAm, 21, clear },
         { "near tie", nearTie, 21, 0 },
-        { "C minor", cMinor, 12, 6 },
-        { "A minor, its third in doubt", amOrA, 21, 6 },
+        { "C minor", cMinor, 12, inDoubt },
+        { "A minor, its third in doubt", amOrA, 21, inDoubt },
     };
 
     for (const auto& step : cases)
     {
         ChordDecision decision;
-        ASSERT_EQ (analysesUntil (decision, c, 0), 4) << "the first chord is clear";
+        ASSERT_EQ (analysesUntil (decision, c, 0), clear) << "the first chord is clear";
         EXPECT_EQ (analysesUntil (decision, step.scores, step.code), step.analyses) << step.what;
     }
 
@@ -68,22 +70,22 @@ TEST (ChordDecision, clearChangesShowAfterFourAnalysesOnesWithAThirdInDoubtAndMo
     const auto amJustPassed = scoresWith ({ { 0, 0.7f }, { 21, 0.95f }, { 5, 0.96f } });
     ChordDecision decision;
     analysesUntil (decision, c, 0);
-    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
-    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    for (int a = 0; a < clear - 1; ++a)
+        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (c, true), unchanged);
-    EXPECT_EQ (analysesUntil (decision, clearAm, 21), 4);
+    EXPECT_EQ (analysesUntil (decision, clearAm, 21), clear);
 
     analysesUntil (decision, c, 0);
-    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
-    EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
+    for (int a = 0; a < clear - 2; ++a)
+        EXPECT_EQ (decision.afterScores (clearAm, true), unchanged);
     EXPECT_EQ (decision.afterScores (amJustPassed, true), unchanged);
     EXPECT_EQ (decision.afterScores (clearAm, true), 21) << "F just ahead for one analysis";
 
     // The two modes of a root taking turns at the lead: the root keeps its count, and the mode
-    // that leads at the sixth is shown.
+    // that leads at the last analysis is shown.
     const auto aOrAm = scoresWith ({ { 0, 0.7f }, { 21, 0.9f }, { 9, 0.95f } });
     analysesUntil (decision, c, 0);
-    for (int a = 0; a < 5; ++a)
+    for (int a = 0; a < inDoubt - 1; ++a)
         EXPECT_EQ (decision.afterScores (a % 2 == 0 ? amOrA : aOrAm, true), unchanged) << a;
     EXPECT_EQ (decision.afterScores (aOrAm, true), 9);
 }
@@ -94,7 +96,7 @@ TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenSixteenFollowEachOther)
     const auto weak = scoresWith ({ { 7, 0.69f } });
 
     ChordDecision decision;
-    ASSERT_EQ (analysesUntil (decision, c, 0), 4);
+    ASSERT_EQ (analysesUntil (decision, c, 0), clear);
 
     for (int a = 0; a < 15; ++a)
         EXPECT_EQ (a % 2 == 0 ? decision.afterNoChord() : decision.afterScores (weak, true), unchanged) << a;
@@ -105,16 +107,16 @@ TEST (ChordDecision, analysesWithoutAChordClearItOnlyWhenSixteenFollowEachOther)
     EXPECT_EQ (decision.afterNoChord(), -1);
 
     // With nothing held, analyses without a chord publish nothing, and a tie keeps the major
-    // chord, once its third has been in doubt for six analyses.
+    // chord, once its third has been in doubt for long enough.
     EXPECT_EQ (decision.afterNoChord(), unchanged);
-    EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 2, 0.95f }, { 14, 0.95f } }), 2), 6);
+    EXPECT_EQ (analysesUntil (decision, scoresWith ({ { 2, 0.95f }, { 14, 0.95f } }), 2), inDoubt);
 }
 
 TEST (ChordDecision, aSuspensionKeepsTheHeldChordAndStopsACandidateAndTheCountToNoChord)
 {
     auto decision = heldCWithAMinorOneAnalysisAway();
     EXPECT_EQ (decision.afterSuspension(), unchanged);
-    EXPECT_EQ (analysesUntil (decision, clearAm, 21), 4) << "A minor counts anew after the suspension";
+    EXPECT_EQ (analysesUntil (decision, clearAm, 21), clear) << "A minor counts anew after the suspension";
 
     for (int a = 0; a < 15; ++a)
         EXPECT_EQ (decision.afterNoChord(), unchanged);

@@ -187,7 +187,7 @@ TEST (KeyProcessorLinks, anotherProcessSeesTheEntryLiveWithItsNameKeyEnvelopeAnd
     // The production cells: the chord filed where its audio was played, chordLatency earlier;
     // the loudness of every whole cell but the last, as libebur128 measures it.
     const auto latency = p.chordLatency();
-    EXPECT_EQ (latency, 9728);
+    EXPECT_EQ (latency, 8704);
     std::map<std::int64_t, int> expectedChord;
     for (std::size_t b = 0; b < blocks; ++b)
     {

@@ -215,10 +215,10 @@ TEST (KeyProcessor, aBlockLargerThanAnnouncedIsProcessedInPiecesWithoutAllocatin
     EXPECT_EQ (inPieces.published().chordCode, inSmallBlocks.published().chordCode);
 }
 
-TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy9728SamplesAt44100)
+TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy8704SamplesAt44100)
 {
     merok::KeyProcessor p;
-    for (auto [rate, latency] : { std::pair { 44100.0, 9728LL }, { 48000.0, 9728LL }, { 96000.0, 21888LL } })
+    for (auto [rate, latency] : { std::pair { 44100.0, 8704LL }, { 48000.0, 8704LL }, { 96000.0, 19584LL } })
     {
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (p.chordLatency(), latency) << rate;
