@@ -6,6 +6,16 @@
 namespace merok::chords
 {
 
+namespace
+{
+    // The fit's songs hold more major chords than minor ones (56 % of their analyses), and where
+    // it is in doubt it leans to major: on recordings with known keys it showed the tonic of
+    // minor pieces major far more often than the scores alone do. With this lean back, in score
+    // units, the tonic of major and of minor pieces shows in its mode as often as with the
+    // scores alone (85 and 70 % of the time); the rendered songs lose half a point of it.
+    constexpr float minorLean = 0.01f;
+}
+
 void correctTriadScores (const std::array<float, 12>& chroma, const std::array<float, 12>& bass,
                          const std::array<float, 12>& upper, std::array<float, 24>& scores) noexcept
 {
@@ -31,8 +41,8 @@ void correctTriadScores (const std::array<float, 12>& chroma, const std::array<f
             major += a * outputWeights[j][0];
             minor += a * outputWeights[j][1];
         }
-        scores[(std::size_t) root] += major * scoreUnitsPerOutput;
-        scores[(std::size_t) root + 12] += minor * scoreUnitsPerOutput;
+        scores[(std::size_t) root] += major * scoreUnitsPerOutput - minorLean;
+        scores[(std::size_t) root + 12] += minor * scoreUnitsPerOutput + minorLean;
     }
 }
 

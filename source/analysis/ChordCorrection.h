@@ -5,9 +5,10 @@
 namespace merok::chords
 {
 
-/** Adds to the 24 triad scores (by chord code) a correction fitted to rendered band songs with
-    known chords: what the templates miss of how instruments sound, such as the loud 5th
-    harmonic of a tuba or of an accordion's reeds, which makes a minor chord look major.
+/** Adds to the 24 triad scores (by chord code) a correction fitted to band songs with known
+    chords, rendered with three soundfonts: what the templates miss of how instruments sound,
+    such as the loud 5th harmonic of a tuba or of an accordion's reeds, which makes a minor chord
+    look major.
 
     The same small network runs once per root: it reads the chroma, the bass and the upper chroma
     turned so that the root comes first (36 inputs, so that a transposed chord gets the transposed

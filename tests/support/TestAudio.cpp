@@ -116,9 +116,13 @@ std::vector<float> renderMidi (const std::vector<Part>& parts, double bpm, const
             return {};
     }
 
+    // ARDIX_SOUNDFONT renders with another soundfont: other instruments, to check a change
+    // beyond the sounds it was tuned on.
+    const char* other = std::getenv ("ARDIX_SOUNDFONT");
+    const juce::String soundfont (other != nullptr ? other : "/usr/share/sounds/sf2/FluidR3_GM.sf2");
     const auto command = juce::String ("fluidsynth -ni -q -F '") + wavFile.getFullPathName() + "' -r "
-                       + juce::String ((int) sampleRate) + " -R 0 -C 0 -g 0.6 /usr/share/sounds/sf2/FluidR3_GM.sf2 '"
-                       + midiFile.getFullPathName() + "' > /dev/null 2>&1";
+        + juce::String ((int) sampleRate) + " -R 0 -C 0 -g 0.6 '" + soundfont + "' '"
+        + midiFile.getFullPathName() + "' > /dev/null 2>&1";
     if (std::system (command.toRawUTF8()) != 0)
         return {};
 

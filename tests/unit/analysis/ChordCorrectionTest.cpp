@@ -53,7 +53,7 @@ TEST (ChordCorrection, aTransposedChordGetsTheTransposedCorrection)
 
 // An accordion comping over a tuba: the tuba's loud 5th harmonic sounds the major third of the
 // minor chord on it, and the reeds' own harmonics add theirs. Without the correction, 6 of the
-// 12 minor chords read major; with it, the two lowest (Bm, Cm, the tuba at B1 and C2) still do.
+// 12 minor chords read major; with it, none.
 TEST (ChordCorrection, minorChordsOfAnAccordionOverATubaAreNamedMinor)
 {
     TempFolder temp;
@@ -92,5 +92,5 @@ TEST (ChordCorrection, minorChordsOfAnAccordionOverATubaAreNamedMinor)
         if (minorShown > shown * 9 / 10)
             namedMinor.add (merok::chords::chordName (root + 12, false));
     }
-    EXPECT_GE (namedMinor.size(), 10) << "named minor: " << namedMinor.joinIntoString (" ");
+    EXPECT_GE (namedMinor.size(), 11) << "named minor: " << namedMinor.joinIntoString (" ");
 }
