@@ -8,7 +8,7 @@
 // -v prints each song's figures and its changes shown late (after 0.5 s) or never; CE_SONG=N
 // runs song N alone and prints its chords against the ones shown; CE_SEED=N draws another set
 // of songs (render it into a folder of its own), to check that a change helps beyond the set
-// it was tuned on.
+// it was tuned on; ARDIX_SOUNDFONT=PATH renders them with another soundfont's instruments.
 
 #include "ChordFigures.h"
 #include "analysis/ChordNames.h"
