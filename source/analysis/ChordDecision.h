@@ -8,7 +8,7 @@ namespace merok::chords
 
 /** When the named chord changes, after each analysis (one every 256 decimated samples, about
     23 ms). A chord that beats the held one by 0.1 and its own other mode by 0.1 is shown once it
-    has been the best in 3 analyses in a row (about 0.07 s); one whose third is in doubt after 4,
+    has been the best in 3 analyses in a row (about 0.07 s); one whose third is in doubt after 5,
     whichever of its root's two modes leads each of them, and so does the held chord's root in
     the other mode, most often a passing note on the third. An analysis in which another chord
     leads the candidate by less than 0.02 does not break the row. Analyses with no chord in them
@@ -24,7 +24,7 @@ struct ChordDecision
 
     /** The analyses in a row a new chord must lead to be shown: one with a clear third, and one
         whose third is in doubt or that is the held chord's other mode. */
-    static constexpr int clearConfirmations = 3, confirmations = 4;
+    static constexpr int clearConfirmations = 3, confirmations = 5;
 
     /** The chord to publish after an analysis with these 24 scores, or `unchanged`;
         `chordLike` is false when the analysis heard no chord whatever the scores. */

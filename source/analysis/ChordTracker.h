@@ -25,7 +25,7 @@ namespace merok::chords
     correction fitted to rendered band songs adds what the templates miss of real instruments
     (ChordCorrection). A note that has faded since the frame before counts less than one that
     has just started. A clear change is published after three analyses, one whose third is in
-    doubt after four (ChordDecision); a suspended chord keeps the chord shown; an analysis in
+    doubt after five (ChordDecision); a suspended chord keeps the chord shown; an analysis in
     which no pitch class stands out (a drum hit) is passed over; silence, noise and lone tones
     clear the chord. A change shows about 0.2 s after it is played (`typicalDelayHops`).
 

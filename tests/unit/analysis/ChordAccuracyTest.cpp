@@ -8,7 +8,7 @@ using namespace ardix::test;
 // of different styles and tempi, through the processor as the offline analyser runs it. The
 // figures are what a musician watching the chord box sees; the tracker does better over the
 // 48 songs of the default set (86 % heard, 94 % along the timeline, a change shown after
-// 0.20 s). These six songs are kept out of the fit of the score correction.
+// 0.21 s). These six songs are kept out of the fit of the score correction.
 TEST (ChordAccuracy, renderedBandSongsAreNamedRightAndSoon)
 {
     TempFolder temp;
