@@ -12,7 +12,8 @@ namespace
     // it is in doubt it leans to major: on recordings with known keys it showed the tonic of
     // minor pieces major far more often than the scores alone do. With this lean back, in score
     // units, the tonic of major and of minor pieces shows in its mode as often as with the
-    // scores alone (86 and 71 % of the time); the rendered songs lose half a point of it.
+    // scores alone (86 and 71 % of the time); the rendered songs are heard right half a point
+    // less often for it.
     constexpr float minorLean = 0.01f;
 }
 
