@@ -61,15 +61,13 @@ int main (int argc, char* argv[])
     const bool verbose = argc > 3;
     folder.createDirectory();
 
-    const char* seed = std::getenv ("CE_SEED");
-    const auto set = seed != nullptr ? ardix::test::chordTestSet (count, std::atoi (seed)) : ardix::test::chordTestSet (count);
+    const auto set = ardix::test::chordTestSetOfSeedVariable (count);
     ardix::test::ChordFigures figures;
     for (const auto& song : set)
     {
         if (const char* which = std::getenv ("CE_SONG"); which != nullptr && ! song.name.startsWith (juce::String (which) + "-"))
             continue;
-        const auto wav = folder.getChildFile (song.name + ".wav");
-        auto audio = wav.existsAsFile() ? ardix::test::readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
+        const auto audio = ardix::test::songAudio (song, folder);
         if (audio.empty())
         {
             std::fprintf (stderr, "ardix_chord_evaluation: could not render %s\n", song.name.toRawUTF8());

@@ -62,9 +62,7 @@ int main (int argc, char* argv[])
 
     const juce::File folder (argv[1]);
     folder.createDirectory();
-    const char* seed = std::getenv ("CE_SEED");
-    const int count = juce::jmax (1, std::atoi (argv[2]));
-    const auto set = seed != nullptr ? ardix::test::chordTestSet (count, std::atoi (seed)) : ardix::test::chordTestSet (count);
+    const auto set = ardix::test::chordTestSetOfSeedVariable (juce::jmax (1, std::atoi (argv[2])));
 
     std::FILE* out = std::fopen (argv[3], "wb");
     if (out == nullptr)
@@ -77,8 +75,7 @@ int main (int argc, char* argv[])
     constexpr int blockSize = 512;
     for (const auto& song : set)
     {
-        const auto wav = folder.getChildFile (song.name + ".wav");
-        const auto audio = wav.existsAsFile() ? ardix::test::readMono (wav) : ardix::test::renderMidi (song.parts, song.bpm, folder, song.name);
+        const auto audio = ardix::test::songAudio (song, folder);
         if (audio.empty())
         {
             std::fprintf (stderr, "ardix_chord_features: could not render %s\n", song.name.toRawUTF8());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace ardix::test
 {
@@ -255,6 +256,18 @@ std::vector<ChordSong> chordTestSet (int songs, int seed)
     for (int i = 0; i < songs; ++i)
         set.push_back (writeSong (i, random));
     return set;
+}
+
+std::vector<ChordSong> chordTestSetOfSeedVariable (int songs)
+{
+    const char* seed = std::getenv ("CE_SEED");
+    return seed != nullptr ? chordTestSet (songs, std::atoi (seed)) : chordTestSet (songs);
+}
+
+std::vector<float> songAudio (const ChordSong& song, const juce::File& folder)
+{
+    const auto wav = folder.getChildFile (song.name + ".wav");
+    return wav.existsAsFile() ? readMono (wav) : renderMidi (song.parts, song.bpm, folder, song.name);
 }
 
 } // namespace ardix::test

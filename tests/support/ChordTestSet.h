@@ -31,4 +31,11 @@ struct ChordSong
     sevenths, sus chords and inversions; reproducible from the seed. */
 std::vector<ChordSong> chordTestSet (int songs, int seed = 5);
 
+/** The set drawn with the seed in CE_SEED, or the default set: as the chord tools take it. */
+std::vector<ChordSong> chordTestSetOfSeedVariable (int songs);
+
+/** The song's audio: read from its WAV file in `folder` if an earlier run rendered it there,
+    rendered into it otherwise. Empty when rendering fails. */
+std::vector<float> songAudio (const ChordSong& song, const juce::File& folder);
+
 } // namespace ardix::test
