@@ -19,7 +19,8 @@ KeyProcessor::KeyProcessor (Use use)
                          .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                          .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)
                          .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
-      keyAnalysisOnly (use == Use::keyAnalysisOnly),
+      keyAnalysisOnly (use != Use::plugIn),
+      chordsTracked (use != Use::keyAnalysisWithoutChords),
       beatQueue (! keyAnalysisOnly)
 {
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "ArdixKey",
@@ -104,9 +105,12 @@ void KeyProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     monoMix.resize ((size_t) juce::jmax (8192, maximumBlockSize));
 
     tracker.prepare (sampleRate);
-    chords.prepare (sampleRate);
-    // The time the chord tracker typically takes to show a change, so that cells sit where it was played.
-    chordLatencyInSamples = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
+    if (chordsTracked)
+    {
+        chords.prepare (sampleRate);
+        // The time the chord tracker typically takes to show a change, so that cells sit where it was played.
+        chordLatencyInSamples = chordLatencySamples (chords.getDecimatedRate(), sampleRate);
+    }
     publication.prepare (sampleRate);
     loudness.prepare (sampleRate);
     beatModule.prepare (sampleRate);

@@ -28,8 +28,16 @@ public:
     /** What the processor runs for. `keyAnalysisOnly` (the offline analyser) publishes the key,
         confidence, tuning and chord exactly as the plug-in does, and leaves out the work whose
         results only a session reads: the input level, the loudness cells and the audio the beat
-        module's resonance finder listens to (its 4 MB queue is not even allocated). */
-    enum class Use { plugIn, keyAnalysisOnly };
+        module's resonance finder listens to (its 4 MB queue is not even allocated).
+        `keyAnalysisWithoutChords` (the analyser where it prints no chords: a folder's table, CSV)
+        leaves out the chord tracker too, which costs a third of the analysis; it publishes the
+        same key, confidence and tuning, and no chord. */
+    enum class Use
+    {
+        plugIn,
+        keyAnalysisOnly,
+        keyAnalysisWithoutChords
+    };
 
     explicit KeyProcessor (Use use = Use::plugIn);
     ~KeyProcessor() override;
@@ -90,6 +98,7 @@ private:
     void meterLoudness (const juce::AudioBuffer<float>& block, int heldSlot) noexcept;
 
     const bool keyAnalysisOnly;
+    const bool chordsTracked;
 
     PublishedResults results;
     HarmonyTracker tracker;

@@ -179,6 +179,10 @@ batch = [json.loads(line) for line in run("--json", "set").stdout.splitlines()]
 check([o.get("source") for o in batch] == ["set/inner/two.flac", "set/one.wav"], f"folder JSON: {batch}")
 rows = list(csv.reader(io.StringIO(run("--format", "csv", "set", "a.wav").stdout)))
 check(len(rows) == 4 and rows[0][:3] == ["file", "key", "key_code"] and all(r[2] == "9" for r in rows[1:]), f"CSV: {rows}")
+# CSV and the table leave the chord tracker out: the key's figures are JSON's all the same.
+whole = {o["source"]: o for o in (json.loads(line) for line in run("--json", "set", "a.wav").stdout.splitlines())}
+check(all((whole[r[0]]["key_code"], whole[r[0]]["confidence"], whole[r[0]]["tuning_cents"], whole[r[0]]["key_share"])
+          == (int(r[2]), float(r[7]), float(r[8]), float(r[11])) for r in rows[1:]), f"CSV against JSON: {rows} {whole}")
 table_text = run("set", "a.wav").stdout.splitlines()
 check(len(table_text) == 4 and len({line.index(" set/") if " set/" in line else line.index(" a.wav") for line in table_text[1:]}) == 1,
       f"text table: {table_text}")

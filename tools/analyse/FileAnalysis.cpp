@@ -3,7 +3,7 @@
 namespace ardix::analyse
 {
 
-Analysis analysePieces (double sampleRate, const PieceSource& nextPiece, const std::function<void (double)>& progress)
+Analysis analysePieces (double sampleRate, const PieceSource& nextPiece, const std::function<void (double)>& progress, bool chords)
 {
     Analysis result;
     result.sampleRate = sampleRate;
@@ -12,7 +12,7 @@ Analysis analysePieces (double sampleRate, const PieceSource& nextPiece, const s
     events.keyPublished = [&] (const Publication& p) { result.publications.push_back (p); };
     events.chordChanged = [&] (double time, int chord) { result.chords.push_back ({ time, chord }); };
 
-    OfflineRun run (sampleRate);
+    OfflineRun run (sampleRate, chords);
     const auto progressEvery = (juce::int64) sampleRate * 10;
     juce::int64 total = 0, sinceProgress = 0;
     juce::AudioBuffer<float> piece;
@@ -36,12 +36,12 @@ Analysis analysePieces (double sampleRate, const PieceSource& nextPiece, const s
 }
 
 Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
-                       const std::function<void (double)>& progress)
+                       const std::function<void (double)>& progress, bool chords)
 {
     int start = 0;
     const int total = audio.getNumSamples();
 
-    return analysePieces (sampleRate, [&] (juce::AudioBuffer<float>& piece)
+    const auto nextPiece = [&] (juce::AudioBuffer<float>& piece)
     {
         if (start >= total)
             return false;
@@ -51,7 +51,8 @@ Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate,
         piece.setDataToReferTo (const_cast<float* const*> (audio.getArrayOfReadPointers()), audio.getNumChannels(), start, n);
         start += n;
         return true;
-    }, progress);
+    };
+    return analysePieces (sampleRate, nextPiece, progress, chords);
 }
 
 } // namespace ardix::analyse

@@ -31,12 +31,13 @@ using PieceSource = std::function<bool (juce::AudioBuffer<float>& piece)>;
 
 /** Runs the plug-in's processor over the audio as the source gives it, piece by piece (the
     results do not depend on the pieces' sizes). `progress`, when given, hears the seconds done
-    now and then. */
+    now and then. Without `chords` the chords are not tracked and none is reported; the keys are
+    the same. */
 Analysis analysePieces (double sampleRate, const PieceSource& nextPiece,
-                        const std::function<void (double secondsDone)>& progress = {});
+                        const std::function<void (double secondsDone)>& progress = {}, bool chords = true);
 
 /** The same over audio in memory, fed in pieces of `pieceSize` frames. */
 Analysis analyseAudio (const juce::AudioBuffer<float>& audio, double sampleRate, int pieceSize,
-                       const std::function<void (double secondsDone)>& progress = {});
+                       const std::function<void (double secondsDone)>& progress = {}, bool chords = true);
 
 } // namespace ardix::analyse

@@ -21,8 +21,10 @@ struct OfflineRun::PlayingHead final : public juce::AudioPlayHead
     double rate = 44100.0;
 };
 
-OfflineRun::OfflineRun (double rate)
-    : sampleRate (rate), keyProcessor (merok::KeyProcessor::Use::keyAnalysisOnly), playHead (std::make_unique<PlayingHead>())
+OfflineRun::OfflineRun (double rate, bool withChords)
+    : sampleRate (rate),
+      keyProcessor (withChords ? merok::KeyProcessor::Use::keyAnalysisOnly : merok::KeyProcessor::Use::keyAnalysisWithoutChords),
+      playHead (std::make_unique<PlayingHead>())
 {
     playHead->rate = rate;
     keyProcessor.setPlayHead (playHead.get());

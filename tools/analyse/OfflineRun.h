@@ -35,7 +35,8 @@ class OfflineRun
 public:
     static constexpr int analysisBlock = 512;
 
-    explicit OfflineRun (double sampleRate);
+    /** `withChords` false leaves the chord tracker out: no chord is published or reported. */
+    explicit OfflineRun (double sampleRate, bool withChords = true);
     ~OfflineRun();
 
     /** Takes the next piece of audio, of any length (1 or 2 channels). */

@@ -71,7 +71,14 @@ namespace
         }
     }
 
-    Outcome analyseInput (const Input& input, const Options& options, const std::function<void (double)>& progress)
+    /** Whether the results printed hold the chords: JSON and one file in detail do; a folder's
+        table and CSV do not, and their analysis leaves the chord tracker out. */
+    bool printsChords (const Options& options, bool batch)
+    {
+        return options.format == OutputFormat::json || (options.format == OutputFormat::text && ! batch);
+    }
+
+    Outcome analyseInput (const Input& input, const Options& options, bool chords, const std::function<void (double)>& progress)
     {
         Outcome outcome;
         FileResult result;
@@ -81,7 +88,7 @@ namespace
         {
             const auto demo = Demo::render();
             result.fileChannels = demo.getNumChannels();
-            result.analysis = analyseAudio (demo, Demo::sampleRate, options.pieceSize, progress);
+            result.analysis = analyseAudio (demo, Demo::sampleRate, options.pieceSize, progress, chords);
         }
         else
         {
@@ -91,9 +98,9 @@ namespace
             if (decoder != nullptr)
             {
                 result.fileChannels = decoder->fileChannels();
-                result.analysis = analysePieces (decoder->sampleRate(),
-                                                 [&] (juce::AudioBuffer<float>& piece) { return decoder->read (piece, options.pieceSize); },
-                                                 progress);
+                const auto nextPiece = [&] (juce::AudioBuffer<float>& piece)
+                { return decoder->read (piece, options.pieceSize); };
+                result.analysis = analysePieces (decoder->sampleRate(), nextPiece, progress, chords);
                 why = decoder->readError();
                 if (why.isEmpty() && decoder->framesDecoded() == 0)
                     why = "the file holds no audio";
@@ -135,6 +142,7 @@ namespace
 
         TerminalProgress progress (count);
         const bool single = count == 1;
+        const bool chords = printsChords (options, batch);
 
         const auto work = [&]
         {
@@ -143,7 +151,7 @@ namespace
                 std::function<void (double)> seconds;
                 if (single)
                     seconds = [&] (double done) { progress.showSeconds (done); };
-                auto outcome = analyseInput (inputs[(size_t) i], options, seconds);
+                auto outcome = analyseInput (inputs[(size_t) i], options, chords, seconds);
                 const std::lock_guard<std::mutex> guard (lock);
                 outcomes[(size_t) i] = std::move (outcome);
                 ready.notify_all();

@@ -238,7 +238,7 @@ TEST (KeyProcessor, publishesTheChordEveryBlockAndLagsItBy8704SamplesAt44100)
     EXPECT_EQ (p.published().chordCode, 21);
 }
 
-TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputLevel)
+TEST (KeyProcessor, theAnalysisUsesPublishThePlugInsReadingsEveryBlockButNoInputLevelAndWithoutChordsNoChord)
 {
     // A minor, then F major, then C major, on two different channels, in blocks of changing sizes.
     std::vector<float> left;
@@ -251,9 +251,9 @@ TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputL
     for (size_t i = 0; i < right.size(); ++i)
         right[i] = 0.5f * left[(i * 7) % left.size()];
 
-    KeyProcessor plugIn, analysisOnly (KeyProcessor::Use::keyAnalysisOnly);
+    KeyProcessor plugIn, analysisOnly (KeyProcessor::Use::keyAnalysisOnly), withoutChords (KeyProcessor::Use::keyAnalysisWithoutChords);
     PlayingHead head (44100.0);
-    for (auto* p : { &plugIn, &analysisOnly })
+    for (auto* p : { &plugIn, &analysisOnly, &withoutChords })
     {
         p->setPlayHead (&head);
         p->prepareToPlay (44100.0, 1024);
@@ -266,7 +266,7 @@ TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputL
     {
         const auto n = std::min ((size_t) sizes[b % std::size (sizes)], left.size() - start);
         head.position = (juce::int64) start;
-        for (auto* p : { &plugIn, &analysisOnly })
+        for (auto* p : { &plugIn, &analysisOnly, &withoutChords })
         {
             juce::AudioBuffer<float> block (2, (int) n);
             block.copyFrom (0, 0, left.data() + start, (int) n);
@@ -280,6 +280,10 @@ TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputL
         ASSERT_EQ (analysisOnly.published().keyCode, plugIn.published().keyCode) << "at sample " << start;
         ASSERT_EQ (analysisOnly.published().keyConfidence, plugIn.published().keyConfidence) << "at sample " << start;
         ASSERT_EQ (analysisOnly.published().tuningCents, plugIn.published().tuningCents) << "at sample " << start;
+        ASSERT_EQ (withoutChords.published().keyCode, plugIn.published().keyCode) << "at sample " << start;
+        ASSERT_EQ (withoutChords.published().keyConfidence, plugIn.published().keyConfidence) << "at sample " << start;
+        ASSERT_EQ (withoutChords.published().tuningCents, plugIn.published().tuningCents) << "at sample " << start;
+        ASSERT_EQ (withoutChords.published().chordCode, -1) << "at sample " << start;
         chordsSeen.insert (plugIn.published().chordCode);
     }
 
@@ -290,6 +294,6 @@ TEST (KeyProcessor, keyAnalysisOnlyPublishesTheSameReadingsEveryBlockButNoInputL
     EXPECT_GE (plugIn.published().keyCode, 0);
     EXPECT_GT (plugIn.published().inputPeak, 0.1f);
     EXPECT_EQ (analysisOnly.published().inputPeak, 0.0f);
-    for (auto* p : { &plugIn, &analysisOnly })
+    for (auto* p : { &plugIn, &analysisOnly, &withoutChords })
         p->setPlayHead (nullptr);
 }
