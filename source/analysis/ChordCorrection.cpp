@@ -23,7 +23,7 @@ void correctTriadScores (const std::array<float, 12>& chroma, const std::array<f
     using namespace correction;
     for (int root = 0; root < 12; ++root)
     {
-        std::array<float, hidden> units {};
+        std::array<float, hidden> units;
         for (int j = 0; j < hidden; ++j)
             units[(std::size_t) j] = hiddenBias[j];
 
