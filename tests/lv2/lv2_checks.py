@@ -296,8 +296,14 @@ def wait_until(condition, timeout, what, processes=(), poll=0.1):
 
 
 def jack_ports(env, connections=False):
+    """The ports JACK lists, or "" when it lists none yet. On a busy machine a listing can hang
+    while the server starts a client: it is killed after 10 s and counts as none, so that the
+    wait around it tries again until its own deadline."""
     cmd = ["jack_lsp", "-c"] if connections else ["jack_lsp"]
-    result = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=10)
+    try:
+        result = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return ""
     return result.stdout if result.returncode == 0 else ""
 
 
